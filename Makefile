@@ -1,5 +1,5 @@
 # The two commands of the README, and the longer runs.
-.PHONY: deps demo test test-dev test-gcc test-tsan windows test-windows package-windows icon bench bench-smoke fuzz release dev package screenshots clean
+.PHONY: deps check-sources demo test test-dev test-gcc test-tsan windows test-windows package-windows icon bench bench-smoke fuzz release dev package screenshots clean
 
 FUZZ_SECONDS ?= 600
 
@@ -18,7 +18,12 @@ release: deps
 # with AddressSanitizer and UndefinedBehaviorSanitizer (all tests and the
 # short fuzzing runs), GCC, which builds the release (all tests), and clang
 # with ThreadSanitizer (the tests of the programs' threads).
-test: test-dev test-gcc test-tsan
+test: check-sources test-dev test-gcc test-tsan
+
+# The layout's rules: each platform's headers and branches in its own
+# folders, no test on this machine's serial ports (scripts/check-sources.sh).
+check-sources:
+	scripts/check-sources.sh
 
 test-dev: dev
 	ctest --preset dev

@@ -28,8 +28,8 @@ std::string EndCodeMessage(int endCode)
 
 DownloadSession::DownloadSession(ISessionHost& host, ISessionWindow& window, ICommControlHost& controls,
                                  IImageFiles& files, bool ntPlatform)
-    : commControl(controls), portHandler(ntPlatform), replyStopwatch(host), host_(host), window_(window),
-      files_(files)
+    : commControl(controls), portHandler(ntPlatform), replyStopwatch(host), host(host), window(window),
+      files(files)
 {
 }
 
@@ -53,7 +53,7 @@ void DownloadSession::OnInitSession()
     cancelRequested = false;
     SetStatus(string_id::kStatusOffLine);
     buttonText = std::string(StringText<string_id::kButtonClose>);
-    window_.SetButtonText(buttonText);
+    window.SetButtonText(buttonText);
     if (!commControl.CreateEventWindow()) {
         EndSession(kEndNoEventWindow);
         return;
@@ -67,31 +67,31 @@ void DownloadSession::OnInitSession()
         EndSession(kEndPortSettingsRefused);
         return;
     }
-    timerId = host_.StartTimer(kWatchdogTimerId, kWatchdogPeriodMs);
+    timerId = host.StartTimer(kWatchdogTimerId, kWatchdogPeriodMs);
     if (timerId == 0) {
         EndSession(kEndNoTimer);
         return;
     }
     portHandler.SetState(bpStateNONE);
-    window_.FillComList(port_lists::kPortCount, portSettings.portIndex);
+    window.FillComList(port_lists::kPortCount, portSettings.portIndex);
     initialized = true;
 }
 
 void DownloadSession::OnDownload()
 {
-    if (closed_) {
+    if (closed) {
         return;
     }
     sessionMessage.clear();
     sessionDetail = {};
-    cancelled_ = false;
-    keyboardHardware_.reset();
-    dataBytesSent_ = 0;
-    imageSha256_.clear();
-    OpenedImage opened = OpenImage(files_, window_.FileFieldText());
+    cancelled = false;
+    keyboardHardware.reset();
+    dataBytesSent = 0;
+    imageSha256.clear();
+    OpenedImage opened = OpenImage(files, window.FileFieldText());
     fileName = opened.fileName;
     if (!opened.imageFile) {
-        window_.ShowMessage(opened.message, opened.detail);
+        window.ShowMessage(opened.message, opened.detail);
         return;
     }
     imageFile = std::move(opened.imageFile);
@@ -100,10 +100,10 @@ void DownloadSession::OnDownload()
     directiveParser.Reset();
     portHandler.SetState(bpStateGOONLINE);
     blockCount = 0;
-    portSettings.portIndex = window_.ComSelection();
+    portSettings.portIndex = window.ComSelection();
     buttonText = std::string(StringText<string_id::kButtonCancel>);
-    window_.SetButtonText(buttonText);
-    window_.EnableInputControls(false);
+    window.SetButtonText(buttonText);
+    window.EnableInputControls(false);
     baudRetried = false;
     GoOnlineAt(kBaudIndex19200);
 }
@@ -112,10 +112,10 @@ void DownloadSession::OnDownload()
 // reads this copy of it.
 void DownloadSession::HoldSnapshot(std::uint64_t fileLength)
 {
-    snapshot_ = files_.Snapshot(window_.FileFieldText(), *imageFile, fileLength);
-    snapshotSource_ = std::make_unique<MemoryByteSource>(snapshot_->bytes, snapshot_->readFailed);
-    imageSha256_ = snapshot_->sha256;
-    image = {snapshotSource_.get(), fileLength, 0, 0, fileName};
+    snapshot = files.Snapshot(window.FileFieldText(), *imageFile, fileLength);
+    snapshotSource = std::make_unique<MemoryByteSource>(snapshot->bytes, snapshot->readFailed);
+    imageSha256 = snapshot->sha256;
+    image = {snapshotSource.get(), fileLength, 0, 0, fileName};
 }
 
 // Configures the port at this speed and sends the machine on-line; a port
@@ -133,7 +133,7 @@ void DownloadSession::GoOnlineAt(std::int32_t baudIndex)
 
 void DownloadSession::OnStep()
 {
-    if (closed_) {
+    if (closed) {
         return;
     }
     switch (directiveParser.fileKind) {
@@ -157,7 +157,7 @@ void DownloadSession::FallBackTo57600()
 
 void DownloadSession::OnTimer(unsigned tickedTimer)
 {
-    if (closed_ || tickedTimer != timerId || timerId == 0) {
+    if (closed || tickedTimer != timerId || timerId == 0) {
         return;
     }
     const ProtocolState state = portHandler.GetState();
@@ -208,19 +208,19 @@ void DownloadSession::OnTimer(unsigned tickedTimer)
 
 void DownloadSession::OnOK()
 {
-    if (closed_) {
+    if (closed) {
         return;
     }
     const ProtocolState state = portHandler.GetState();
     if (initialized && state != bpStateSENT_C0) {
         if (state == bpStateNONE) {
-            fileName = window_.FileFieldText();
+            fileName = window.FileFieldText();
             EndSession(kEndOperatorClose);
             return;
         }
         cancelRequested = true;
-        cancelled_ = true;
-        host_.Pause(kTerminatePauseMs);
+        cancelled = true;
+        host.Pause(kTerminatePauseMs);
         // A reply that came during the pause answers a command the cancel
         // ends; left in, it would run into the end-of-table's own "OK" and
         // neither would be recognised.
@@ -228,7 +228,7 @@ void DownloadSession::OnOK()
         portHandler.SendTerminate();
         return;
     }
-    cancelled_ = cancelled_ || state != bpStateNONE;
+    cancelled = cancelled || state != bpStateNONE;
     SetMachineState(bpStateGOOFFLINE);
     SetStatus(string_id::kStatusOffLine);
     PostStep();
@@ -236,39 +236,39 @@ void DownloadSession::OnOK()
 
 void DownloadSession::EndSession(int endCode)
 {
-    if (closed_) {
+    if (closed) {
         return;
     }
     const ProtocolState state = portHandler.GetState();
-    cancelled_ = cancelled_ || (endCode == kEndOperatorClose && state != bpStateNONE);
+    cancelled = cancelled || (endCode == kEndOperatorClose && state != bpStateNONE);
     if (state != bpStateNONE && state != bpStateSENT_C0) {
-        host_.Pause(kTerminatePauseMs);
+        host.Pause(kTerminatePauseMs);
         portHandler.SendTerminate();
     }
     if (portOpen && portHandler.ClosePort()) {
         portOpen = false;
     }
-    if (timerId != 0 && host_.StopTimer(kWatchdogTimerId)) {
+    if (timerId != 0 && host.StopTimer(kWatchdogTimerId)) {
         timerId = 0;
     }
     portHandler.ReleaseBuffers();
     CloseImage();
-    closed_ = true;
+    closed = true;
     if (endCode != kEndOperatorClose) {
         if (sessionMessage.empty()) {
             sessionMessage = EndCodeMessage(endCode);
         }
-        window_.ShowMessage(sessionMessage, sessionDetail);
+        window.ShowMessage(sessionMessage, sessionDetail);
     }
-    window_.EndDialog(endCode);
+    window.EndDialog(endCode);
 }
 
 void DownloadSession::CloseImage()
 {
     imageFile.reset();
     image.imageFile = nullptr;
-    snapshotSource_.reset();
-    snapshot_.reset();
+    snapshotSource.reset();
+    snapshot.reset();
 }
 
 void DownloadSession::ErrorEnd(FileKind machine, ProtocolState stepState)
@@ -280,33 +280,33 @@ void DownloadSession::ErrorEnd(FileKind machine, ProtocolState stepState)
     if (sessionMessage.empty()) {
         sessionMessage = Message<string_id::kInternalErrorCode>(InternalErrorCode(machine, stepState));
     }
-    window_.ShowMessage(sessionMessage, sessionDetail);
+    window.ShowMessage(sessionMessage, sessionDetail);
     if (portOpen) {
         ShowStatus(string_id::kStatusError);
     } else {
         ShowStatus(string_id::kStatusOffLine);
-        window_.EnableInputControls(true);
+        window.EnableInputControls(true);
         buttonText = std::string(StringText<string_id::kButtonClose>);
-        window_.SetButtonText(buttonText);
+        window.SetButtonText(buttonText);
     }
-    window_.SetProgress(0);
+    window.SetProgress(0);
     SetMachineState(bpStateNONE);
 }
 
 void DownloadSession::ReturnToIdle()
 {
     ShowStatus(string_id::kStatusOffLine);
-    window_.EnableInputControls(true);
+    window.EnableInputControls(true);
     buttonText = std::string(StringText<string_id::kButtonClose>);
-    window_.SetButtonText(buttonText);
-    window_.SetProgress(0);
+    window.SetButtonText(buttonText);
+    window.SetProgress(0);
     SetMachineState(bpStateNONE);
 }
 
 void DownloadSession::ShowStatus(int stringId)
 {
     statusText = std::string(LoadString(stringId));
-    window_.SetStatusLine(statusText);
+    window.SetStatusLine(statusText);
 }
 
 // Only the PING step names the line's speed, and pauses so that the operator
@@ -319,9 +319,9 @@ void DownloadSession::SetStatus(int stringId)
         statusText += portSettings.baudIndex == kBaudIndex19200 ? StringText<string_id::kPingAt19200>
                                                                 : StringText<string_id::kPingAt57600>;
     }
-    window_.SetStatusLine(statusText);
+    window.SetStatusLine(statusText);
     if (pingStep) {
-        host_.Pause(kPingPauseMs);
+        host.Pause(kPingPauseMs);
     }
 }
 
@@ -329,7 +329,7 @@ template <int Id>
 void DownloadSession::SetStatusNumber(int number)
 {
     statusText = Message<Id>(number);
-    window_.SetStatusLine(statusText);
+    window.SetStatusLine(statusText);
 }
 template void DownloadSession::SetStatusNumber<string_id::kStatusWritingBlock>(int);
 
@@ -337,7 +337,7 @@ template void DownloadSession::SetStatusNumber<string_id::kStatusWritingBlock>(i
 void DownloadSession::UpdateProgress()
 {
     const std::uint64_t percent = image.fileLength == 0 ? 0 : image.bytesRead * 100 / image.fileLength;
-    window_.SetProgress(static_cast<int>(percent));
+    window.SetProgress(static_cast<int>(percent));
 }
 
 } // namespace tavex

@@ -11,7 +11,7 @@
 #include "protocol/com_port_event_handler.h"
 #include "protocol/protocol_state.h"
 #include "serial/ccomport.h"
-#include "session/image_file_checks.h"
+#include "image/image_file_checks.h"
 #include "session/internal_error_code.h"
 #include "session/session_host.h"
 #include "session/stopwatch.h"
@@ -47,20 +47,20 @@ public:
     void OnOK();                   // button 1 or Enter: Close or Cancel
     void EndSession(int endCode);  // closes the window
 
-    bool IsClosed() const { return closed_; }
+    bool IsClosed() const { return closed; }
     ProtocolState State() const { return portHandler.GetState(); }
 
     // What the last download did, for a report of it once it has ended.
     // Cancelled: the operator cancelled it (or closed the window) while it
     // ran, whatever the keyboard had received by then.
-    bool WasCancelled() const { return cancelled_; }
+    bool WasCancelled() const { return cancelled; }
     // The keyboard's hardware version, once its ID has been accepted.
-    std::optional<int> KeyboardHardware() const { return keyboardHardware_; }
-    std::uint64_t DataBytesSent() const { return dataBytesSent_; }
+    std::optional<int> KeyboardHardware() const { return keyboardHardware; }
+    std::uint64_t DataBytesSent() const { return dataBytesSent; }
     int BlockCount() const { return blockCount; }
     // The SHA-256 of the image as the download read it, in hexadecimal;
     // empty when no image was read.
-    const std::string& ImageSha256() const { return imageSha256_; }
+    const std::string& ImageSha256() const { return imageSha256; }
 
     // Browse is refused while the port is open; what it chose becomes the
     // session's file name.
@@ -70,7 +70,12 @@ public:
 private:
     friend struct test::SessionInspector;
 
-    // Session data.
+    // Session data. Its members keep the names the design gives them
+    // (fileName, portOpen, commControl, ...), without the trailing underscore
+    // of the other classes' members, as the transfer machines read them the
+    // way the design states them; the members added below for the host, the
+    // window and the report of a download follow the same style, so that
+    // one class has one.
     std::string fileName;
     std::string statusText;
     std::string buttonText;
@@ -108,7 +113,7 @@ private:
     void HoldSnapshot(std::uint64_t fileLength);
     bool ImagePassesFor(FileKind machine, int hardware);
     void SetMachineState(ProtocolState state);
-    void PostStep() { host_.PostStepMessage(); }
+    void PostStep() { host.PostStepMessage(); }
     bool ConfigurePort();
     void GoOnlineAt(std::int32_t baudIndex);
     void FallBackTo57600();
@@ -127,17 +132,18 @@ private:
     void DoGoOffline(FileKind machine, ProtocolState s);
     void FinishSend(bool sent, FileKind machine, ProtocolState s);
 
-    ISessionHost& host_;
-    ISessionWindow& window_;
-    IImageFiles& files_;
-    bool closed_ = false;
-    bool cancelled_ = false;
-    std::optional<int> keyboardHardware_;
-    std::uint64_t dataBytesSent_ = 0;
-    std::string imageSha256_;
+    // The session's surroundings and what a report of it needs.
+    ISessionHost& host;
+    ISessionWindow& window;
+    IImageFiles& files;
+    bool closed = false;
+    bool cancelled = false;
+    std::optional<int> keyboardHardware;
+    std::uint64_t dataBytesSent = 0;
+    std::string imageSha256;
     // The transfer reads the snapshot; imageFile stays open and locked.
-    std::shared_ptr<const ImageSnapshot> snapshot_;
-    std::unique_ptr<MemoryByteSource> snapshotSource_;
+    std::shared_ptr<const ImageSnapshot> snapshot;
+    std::unique_ptr<MemoryByteSource> snapshotSource;
 };
 
 } // namespace tavex

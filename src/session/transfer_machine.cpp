@@ -168,7 +168,7 @@ void DownloadSession::RunStep(FileKind machine)
 void DownloadSession::DoGoOnline(FileKind machine, ProtocolState s)
 {
     SetStatus(string_id::kStatusEstablishing);
-    portSettings.portIndex = window_.ComSelection();
+    portSettings.portIndex = window.ComSelection();
     if (machine == FileKind::S20) {
         directiveParser.Reset();
     }
@@ -196,7 +196,7 @@ void DownloadSession::DoReceiveKeyboardId(FileKind machine, ProtocolState s)
 {
     SetStatus(string_id::kStatusIdReceived);
     const int hardware = portHandler.KeyboardId()[bootloader::kHardwareVersionIndex];
-    keyboardHardware_ = hardware;
+    keyboardHardware = hardware;
     if (machine == FileKind::S20) {
         // The image's "#hardware" line decides for an .s20 image.
         directiveParser.keyboardHardware = hardware;
@@ -218,7 +218,7 @@ void DownloadSession::DoReceiveKeyboardId(FileKind machine, ProtocolState s)
 // only PING and read-ID, with the message the transfer would give there.
 bool DownloadSession::ImagePassesFor(FileKind machine, int hardware)
 {
-    MemoryByteSource source(snapshot_->bytes, snapshot_->readFailed);
+    MemoryByteSource source(snapshot->bytes, snapshot->readFailed);
     ImageCursor cursor{&source, image.fileLength, 0, 0, fileName};
     const ScanPass pass = machine == FileKind::S19 ? ScanS19(cursor, hardware) : ScanS20(cursor, hardware);
     if (!pass.passes) {
@@ -264,7 +264,7 @@ void DownloadSession::DoSendRecord(FileKind machine, ProtocolState s)
         sent = portHandler.SendWriteBlock(record.blockAddress, record.recordBuffer.data() + record.recordData,
                                           record.recordLength);
         if (sent) {
-            dataBytesSent_ += static_cast<std::uint64_t>(record.recordLength);
+            dataBytesSent += static_cast<std::uint64_t>(record.recordLength);
         }
     } else {
         SetStatus(string_id::kStatusTableFinished);
@@ -311,12 +311,12 @@ void DownloadSession::DoGoOffline(FileKind machine, ProtocolState s)
         }
         cancelRequested = false;
     }
-    const bool closed = portHandler.ClosePort();
-    if (closed) {
+    const bool portClosed = portHandler.ClosePort();
+    if (portClosed) {
         portOpen = false;
     }
     CloseImage();
-    if (closed) {
+    if (portClosed) {
         ReturnToIdle();
     } else {
         ErrorEnd(machine, s);

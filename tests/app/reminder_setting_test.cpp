@@ -15,12 +15,6 @@ using test::ReminderFileText;
 using test::StoredReminder;
 using test::StoreReminder;
 
-#ifdef Q_OS_WIN
-constexpr bool kTextHoldsNumbers = false;  // a REG_SZ is never a number
-#else
-constexpr bool kTextHoldsNumbers = true;   // a settings file holds only text
-#endif
-
 struct StoredCase {
     const char* what;
     QVariant stored;  // invalid: nothing stored
@@ -55,9 +49,9 @@ TEST_F(ReadReminder, FollowsTheLowOrderByteOfAStoredNumber)
 TEST_F(ReadReminder, CountsNumbersWrittenAsTextOnlyWhereTextHoldsNumbers)
 {
     const StoredCase cases[] = {
-        {"text 0", QVariant(QStringLiteral("0")), !kTextHoldsNumbers},
-        {"text 256", QVariant(QStringLiteral("256")), !kTextHoldsNumbers},
-        {"text -256", QVariant(QStringLiteral("-256")), !kTextHoldsNumbers},
+        {"text 0", QVariant(QStringLiteral("0")), false},
+        {"text 256", QVariant(QStringLiteral("256")), false},
+        {"text -256", QVariant(QStringLiteral("-256")), false},
         {"text 7", QVariant(QStringLiteral("7")), true},
         {"text wider than a DWORD", QVariant(QStringLiteral("4294967296")), true},
         {"text 12abc", QVariant(QStringLiteral("12abc")), true},
@@ -103,7 +97,6 @@ TEST_F(WriteReminder, ReplacesAValueOfAnotherType)
     EXPECT_FALSE(ReadReminderSetting());
 }
 
-#ifndef Q_OS_WIN
 TEST_F(WriteReminder, ReachesTheSettingsFileAtOnce)
 {
     WriteReminderSetting(0);
@@ -111,7 +104,6 @@ TEST_F(WriteReminder, ReachesTheSettingsFileAtOnce)
     WriteReminderSetting(1);
     EXPECT_TRUE(ReminderFileText().contains(QStringLiteral("Startup%20Reminder=1")));
 }
-#endif
 
 } // namespace
 } // namespace tavex

@@ -39,9 +39,9 @@ TEST(ComDeviceName, TakesTheEnvironmentThenTheUserSettingThenTheSerialDevice)
         {"environment wins", 3, "/dev/ttyUSB0", QStringLiteral("/dev/ttyACM1"), QStringLiteral("/dev/ttyUSB0")},
         {"setting next", 3, std::nullopt, QStringLiteral("/dev/ttyACM1"), QStringLiteral("/dev/ttyACM1")},
         {"empty variable is no choice", 3, "", QStringLiteral("/dev/ttyACM1"), QStringLiteral("/dev/ttyACM1")},
-        {"default for COM1", 1, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS0")},
-        {"default for COM16", 16, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS15")},
-        {"another port's setting is not this one's", 4, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS3")},
+        {"default for COM1", 1, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS0")},  // name only
+        {"default for COM16", 16, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS15")},  // name only
+        {"another port's setting is not this one's", 4, std::nullopt, std::nullopt, QStringLiteral("/dev/ttyS3")},  // name only
     };
     PutPortSetting(5, QStringLiteral("/dev/ttyUSB5"));
     for (const Source& source : cases) {

@@ -40,11 +40,7 @@ TEST(PortCanRun, OneAndAHalfStopBitsOnlyWhereTheyAreSent)
 {
     EXPECT_TRUE(PortCanRun(*ParseLineSettings("9600,N,5,1")));
     EXPECT_TRUE(PortCanRun(*ParseLineSettings("9600,N,5,2")));
-#ifdef Q_OS_WIN
-    EXPECT_TRUE(PortCanRun(*ParseLineSettings("9600,N,5,1.5")));
-#else
     EXPECT_FALSE(PortCanRun(*ParseLineSettings("9600,N,5,1.5")));
-#endif
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "scoped_environment.h"
 #include "serial/ccomport.h"
 #include "serial/comm_event.h"
-#include "serial/qt/comm_control_host.h"
+#include "serial/platform_comm_control_host.h"
+#include "serial/qt/comm_control.h"
+
+#include <QEventLoop>
 
 #include <thread>
 
@@ -13,9 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(QtCommControlHost, MakesControlsOnlyOnTheApplicationsThread)
+// The application's thread, or one that runs an event loop of its own as
+// the command line's device threads do; never a thread without one.
+TEST(PlatformCommControlHost, MakesControlsOnlyOnAThreadWithAnEventLoop)
 {
-    QtCommControlHost host;
+    PlatformCommControlHost host;
     EXPECT_TRUE(host.CreateEventReceiver());
     const std::unique_ptr<ICommControl> control = host.CreateControl();
     ASSERT_NE(control, nullptr);
@@ -30,6 +35,17 @@ TEST(QtCommControlHost, MakesControlsOnlyOnTheApplicationsThread)
     other.join();
     EXPECT_FALSE(receiverElsewhere);
     EXPECT_FALSE(controlElsewhere);
+
+    bool receiverWithLoop = false;
+    bool controlWithLoop = false;
+    std::thread withLoop([&] {
+        const QEventLoop loop;
+        receiverWithLoop = host.CreateEventReceiver();
+        controlWithLoop = host.CreateControl() != nullptr;
+    });
+    withLoop.join();
+    EXPECT_TRUE(receiverWithLoop);
+    EXPECT_TRUE(controlWithLoop);
 }
 
 TEST(QtCommControl, OpensTheDeviceItsComNumberMapsTo)
@@ -54,7 +70,7 @@ struct Received {
 TEST(QtCommControl, CarriesTheMainWindowSettingsThroughTheAdapter)
 {
     PseudoTerminal peer;
-    QtCommControlHost host(peer.SlaveDevice());
+    PlatformCommControlHost host(peer.SlavePath());
     CComPort port(host);
     ASSERT_TRUE(port.CreateEventWindow());
     ASSERT_TRUE(port.CreateControl());

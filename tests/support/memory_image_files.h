@@ -4,7 +4,7 @@
 
 #include "image/memory_byte_source.h"
 #include "support/byte_sources.h"
-#include "session/image_file_checks.h"
+#include "image/image_file_checks.h"
 
 #include <map>
 #include <string>

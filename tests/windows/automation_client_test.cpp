@@ -98,21 +98,7 @@ struct ClientFixture : testing::Test {
     // The server's exit code once it has ended; empty if it still runs.
     static std::optional<DWORD> EndOf(HANDLE process, DWORD limit = kServerEndLimit)
     {
-        if (WaitForSingleObject(process, limit) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process, &code);
-        return code;
-    }
-
-    ComHeld<IDispatch> Activate()
-    {
-        void* object = nullptr;
-        const HRESULT result =
-            CoCreateInstance(kAutomationClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &object);
-        EXPECT_EQ(result, S_OK) << std::hex << static_cast<unsigned long>(result);
-        return ComHeld<IDispatch>(static_cast<IDispatch*>(object));
+        return ProcessEndWithin(process, limit);
     }
 
     std::wstring reportPath;
@@ -124,7 +110,7 @@ using AutomationClient = ClientFixture;
 TEST_F(AutomationClient, GetsAnObjectWithoutMembersWhoseReleaseEndsTheServer)
 {
     RegisterTestServer();
-    ComHeld<IDispatch> object = Activate();
+    ComHeld<IDispatch> object = ActivateAutomationObject();
     ASSERT_NE(object, nullptr);
     const std::vector<ServerSeen> seen = Reports();
     ASSERT_EQ(seen.size(), 1u);
@@ -132,19 +118,7 @@ TEST_F(AutomationClient, GetsAnObjectWithoutMembersWhoseReleaseEndsTheServer)
     ASSERT_NE(server, nullptr);
     EXPECT_NE(seen[0].processId, GetCurrentProcessId());
 
-    UINT typeInfoCount = 7;
-    EXPECT_EQ(object->GetTypeInfoCount(&typeInfoCount), S_OK);
-    EXPECT_EQ(typeInfoCount, 0u);
-    wchar_t visible[] = L"Visible";
-    LPOLESTR names[] = {visible};
-    DISPID id = 1;
-    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
-    DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
-    VARIANT result;
-    VariantInit(&result);
-    EXPECT_EQ(object->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &noArguments, &result,
-                             nullptr, nullptr),
-              DISP_E_MEMBERNOTFOUND);
+    ExpectNoMembers(*object);
 
     // Held, the server stays.
     EXPECT_EQ(EndOf(server, 500), std::nullopt);
@@ -155,8 +129,8 @@ TEST_F(AutomationClient, GetsAnObjectWithoutMembersWhoseReleaseEndsTheServer)
 TEST_F(AutomationClient, ANewRequestStartsAnotherServerAsTheClassIsForOneUse)
 {
     RegisterTestServer();
-    ComHeld<IDispatch> first = Activate();
-    ComHeld<IDispatch> second = Activate();
+    ComHeld<IDispatch> first = ActivateAutomationObject();
+    ComHeld<IDispatch> second = ActivateAutomationObject();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     const std::vector<ServerSeen> seen = Reports();
@@ -175,7 +149,7 @@ TEST_F(AutomationClient, ANewRequestStartsAnotherServerAsTheClassIsForOneUse)
 TEST_F(AutomationClient, ClosingTheServersWindowWhileTheObjectIsHeldEndsTheServerCleanly)
 {
     RegisterTestServer();
-    ComHeld<IDispatch> object = Activate();
+    ComHeld<IDispatch> object = ActivateAutomationObject();
     ASSERT_NE(object, nullptr);
     const std::vector<ServerSeen> seen = Reports();
     ASSERT_EQ(seen.size(), 1u);

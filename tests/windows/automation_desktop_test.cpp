@@ -169,15 +169,6 @@ protected:
         return started.hProcess;
     }
 
-    static ComHeld<IDispatch> Activate()
-    {
-        void* object = nullptr;
-        const HRESULT result =
-            CoCreateInstance(kAutomationClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &object);
-        EXPECT_EQ(result, S_OK) << std::hex << static_cast<unsigned long>(result);
-        return ComHeld<IDispatch>(static_cast<IDispatch*>(object));
-    }
-
     // The one main window of a process other than `except`, once on show.
     static std::optional<Shown> WaitForMainWindow(DWORD except = 0)
     {
@@ -196,29 +187,7 @@ protected:
 
     static std::optional<DWORD> EndOf(HANDLE process, DWORD limit = kEndLimit)
     {
-        if (WaitForSingleObject(process, limit) != WAIT_OBJECT_0) {
-            return std::nullopt;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process, &code);
-        return code;
-    }
-
-    static void ExpectNoMembers(IDispatch& object)
-    {
-        UINT typeInfoCount = 7;
-        EXPECT_EQ(object.GetTypeInfoCount(&typeInfoCount), S_OK);
-        EXPECT_EQ(typeInfoCount, 0u);
-        wchar_t visible[] = L"Visible";
-        LPOLESTR names[] = {visible};
-        DISPID id = 1;
-        EXPECT_EQ(object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
-        DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
-        VARIANT result;
-        VariantInit(&result);
-        EXPECT_EQ(object.Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &noArguments,
-                                &result, nullptr, nullptr),
-                  DISP_E_MEMBERNOTFOUND);
+        return ProcessEndWithin(process, limit);
     }
 
     bool initialised = false;
@@ -236,7 +205,7 @@ TEST_F(AutomationDesktop, ReleasingTheObjectEndsTheProgramAutomationStarted)
     ASSERT_TRUE(written);
     ASSERT_EQ(RegisteredServer(), LocalServerCommand(DesktopProgram()));
 
-    ComHeld<IDispatch> object = Activate();
+    ComHeld<IDispatch> object = ActivateAutomationObject();
     ASSERT_NE(object, nullptr);
     const std::optional<Shown> main = WaitForMainWindow();
     ASSERT_TRUE(main.has_value()) << "no main window after the activation";
@@ -266,7 +235,7 @@ TEST_F(AutomationDesktop, ReleasingTheObjectLeavesTheProgramTheUserStarted)
     ASSERT_EQ(RegisteredServer(), LocalServerCommand(DesktopProgram()));
 
     // It registered no class object: the request starts another program.
-    ComHeld<IDispatch> object = Activate();
+    ComHeld<IDispatch> object = ActivateAutomationObject();
     ASSERT_NE(object, nullptr);
     const std::optional<Shown> served = WaitForMainWindow(userMain->processId);
     ASSERT_TRUE(served.has_value()) << "no second main window after the activation";

@@ -3,6 +3,10 @@
 #include "gui/win32/automation/automation_server.h"
 #include "gui/win32/automation/class_registration.h"
 
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
 namespace tavex::test {
 
 namespace {
@@ -19,6 +23,41 @@ void RegisterWindowClass()
 }
 
 } // namespace
+
+ComHeld<IDispatch> ActivateAutomationObject()
+{
+    void* object = nullptr;
+    const HRESULT result = CoCreateInstance(kAutomationClassId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &object);
+    EXPECT_EQ(result, S_OK) << std::hex << static_cast<unsigned long>(result);
+    return ComHeld<IDispatch>(static_cast<IDispatch*>(object));
+}
+
+void ExpectNoMembers(IDispatch& object)
+{
+    UINT typeInfoCount = 7;
+    EXPECT_EQ(object.GetTypeInfoCount(&typeInfoCount), S_OK);
+    EXPECT_EQ(typeInfoCount, 0u);
+    wchar_t visible[] = L"Visible";
+    LPOLESTR names[] = {visible};
+    DISPID id = 1;
+    EXPECT_EQ(object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    DISPPARAMS noArguments = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(object.Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &noArguments, &result,
+                            nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+}
+
+std::optional<DWORD> ProcessEndWithin(HANDLE process, DWORD limitMs)
+{
+    if (WaitForSingleObject(process, limitMs) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
 
 HiddenWindow::HiddenWindow()
 {

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the automation tests share: holding COM references, a hidden window
-// for a main window, and reading and removing class registry entries.
+// What the automation tests share: holding COM references, activating the
+// class and looking at its object, a process's end, a hidden window for a
+// main window, and reading and removing class registry entries.
 
 #include "platform/win32/windows_api.h"
 
+#include <oaidl.h>
 #include <unknwn.h>
 
 #include <memory>
@@ -25,6 +27,18 @@ struct ComRelease {
 // A reference the holder releases.
 template <typename Interface>
 using ComHeld = std::unique_ptr<Interface, ComRelease>;
+
+// A new object of the automation class from its local server; null (and a
+// test failure) when COM gives none.
+ComHeld<IDispatch> ActivateAutomationObject();
+
+// The object answers as one without members: no type information, no names,
+// no default property.
+void ExpectNoMembers(IDispatch& object);
+
+// The process's exit code once it has ended within `limitMs`; empty while
+// it still runs.
+std::optional<DWORD> ProcessEndWithin(HANDLE process, DWORD limitMs);
 
 // A hidden top-level window of the test thread, as a main window.
 class HiddenWindow {

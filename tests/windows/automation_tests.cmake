@@ -6,13 +6,17 @@
 add_executable(tavex_automation_test_server WIN32 ${CMAKE_CURRENT_LIST_DIR}/automation_test_server.cpp)
 target_link_libraries(tavex_automation_test_server PRIVATE tavex_win32_automation shell32)
 
+# What both automation test programs share, built once.
+add_library(tavex_automation_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/automation_support.cpp)
+target_include_directories(tavex_automation_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(tavex_automation_test_support PUBLIC tavex_win32_automation GTest::gtest)
+
 add_executable(tavex_automation_tests
-  ${CMAKE_CURRENT_LIST_DIR}/automation_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_object_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_close_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_registry_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_client_test.cpp)
-target_link_libraries(tavex_automation_tests PRIVATE tavex_win32_automation GTest::gtest_main)
+target_link_libraries(tavex_automation_tests PRIVATE tavex_automation_test_support GTest::gtest_main)
 add_dependencies(tavex_automation_tests tavex_automation_test_server)
 # The class's registration under the user's and the machine's classes is
 # one for the whole wine prefix: the tests that write it run one at a time.
@@ -22,10 +26,9 @@ gtest_discover_tests(tavex_automation_tests DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUE
 # A client of the desktop program tavexdl.exe itself, which COM starts as the
 # class's server: on a wine desktop with a display, as its windows need one.
 # It writes the class's registration and the reminder's setting.
-add_executable(tavex_automation_desktop_tests
-  ${CMAKE_CURRENT_LIST_DIR}/automation_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/automation_desktop_test.cpp)
-target_link_libraries(tavex_automation_desktop_tests PRIVATE tavex_win32_desktop_program GTest::gtest_main)
+add_executable(tavex_automation_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/automation_desktop_test.cpp)
+target_link_libraries(tavex_automation_desktop_tests PRIVATE tavex_automation_test_support tavex_win32_desktop_program
+  GTest::gtest_main)
 add_dependencies(tavex_automation_desktop_tests tavexdl)
 foreach(case IN ITEMS ReleasingTheObjectEndsTheProgramAutomationStarted ReleasingTheObjectLeavesTheProgramTheUserStarted)
   add_test(NAME AutomationDesktop.${case}

@@ -3,7 +3,7 @@
 
 #include "serial/win32/port_claim.h"
 #include "serial/win32/comm_control.h"
-#include "serial/win32/comm_control_host.h"
+#include "serial/platform_comm_control_host.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +56,16 @@ TEST(PortClaim, HoldsADeviceAgainstEveryOtherClaimUntilReleased)
     EXPECT_EQ(PortClaimName(R"(\\.\COM1)"), L"Global\\TavexDL.port.//./COM1");
 }
 
-TEST(Win32CommControlHost, MakesClosedControlsOnAThreadThatCanHaveWindows)
+TEST(PlatformCommControlHost, MakesClosedControlsOnAThreadThatCanHaveWindows)
 {
-    Win32CommControlHost host;
+    PlatformCommControlHost host;
     EXPECT_TRUE(host.CreateEventReceiver());
     const std::unique_ptr<ICommControl> control = host.CreateControl();
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->GetPortOpen());
 
     bool madeElsewhere = false;
-    std::thread other([&] { madeElsewhere = Win32CommControlHost("COM5").CreateControl() != nullptr; });
+    std::thread other([&] { madeElsewhere = PlatformCommControlHost("COM5").CreateControl() != nullptr; });
     other.join();
     EXPECT_TRUE(madeElsewhere);
 }

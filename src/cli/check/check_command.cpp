@@ -8,7 +8,7 @@
 #include "cli/output/terminal_text.h"
 #include "image/image_check.h"
 #include "image/sha256.h"
-#include "session/image_file_checks.h"
+#include "image/image_file_checks.h"
 #include "flash/image_flash.h"
 
 #include <charconv>

@@ -18,14 +18,6 @@ const QString kOrganisation = QString::fromLatin1(kSettingsOrganisation);
 const QString kApplication = QString::fromLatin1(kSettingsApplication);
 const QString kValueName = QStringLiteral("Startup Reminder");
 
-#ifdef Q_OS_WIN
-// The registry keeps a REG_SZ apart from a REG_DWORD; only the latter counts.
-constexpr bool kTextHoldsNumbers = false;
-#else
-// A settings file keeps every value as text, numbers included.
-constexpr bool kTextHoldsNumbers = true;
-#endif
-
 // A decimal number that fits in 32 bits, signed or not, as a DWORD holds it.
 std::optional<std::uint32_t> DwordFromText(const QString& text)
 {
@@ -45,10 +37,8 @@ std::optional<std::uint32_t> StoredDword(const QVariant& stored)
     case QMetaType::UInt:
         return stored.toUInt();
     case QMetaType::QString:
-        if (kTextHoldsNumbers) {
-            return DwordFromText(stored.toString());
-        }
-        return std::nullopt;
+        // A settings file keeps every value as text, numbers included.
+        return DwordFromText(stored.toString());
     default:
         return std::nullopt;
     }

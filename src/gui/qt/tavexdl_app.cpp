@@ -6,7 +6,7 @@
 #include "gui/qt/dbus_automation.h"
 #include "gui/qt/main_dialog.h"
 #include "platform/system_image_files.h"
-#include "serial/qt/comm_control_host.h"
+#include "serial/platform_comm_control_host.h"
 
 #include <QApplication>
 
@@ -45,7 +45,7 @@ int CTavexDLApp::Run(int argc, char** argv)
         reminder.exec();
     }
 
-    QtCommControlHost controls;
+    PlatformCommControlHost controls;
     SystemImageFiles files;
     CTavexDLDlg dialog(controls, files);
     dialog.exec();

@@ -15,21 +15,6 @@ std::wstring ProgramNameFromPath(std::wstring_view path)
     return std::wstring(name);
 }
 
-std::wstring ProgramName()
-{
-    // Paths may be longer than MAX_PATH: grow until the whole path fits.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return ProgramNameFromPath(path);
-        }
-        path.resize(path.size() * 2);
-    }
-}
+std::wstring ProgramName() { return ProgramNameFromPath(OwnProgramPath()); }
 
 } // namespace tavex

@@ -7,7 +7,7 @@
 #include "gui/win32/main_window.h"
 #include "gui/win32/program_name.h"
 #include "platform/system_image_files.h"
-#include "serial/win32/comm_control_host.h"
+#include "serial/platform_comm_control_host.h"
 #include "text/string_table.h"
 
 #include <commctrl.h>
@@ -50,7 +50,7 @@ int RunDesktopApp(const std::wstring& commandLine)
             RunReminderDialog();
         }
 
-        Win32CommControlHost commControls;
+        PlatformCommControlHost commControls;
         SystemImageFiles files;
         CTavexDLDlg dialog(commControls, files, ntPlatform);
         dialog.windowChanged = [&automation](HWND window) { automation.SetMainWindow(window); };

@@ -70,4 +70,24 @@ std::string SystemErrorText(DWORD error)
     return Utf8FromWide(text);
 }
 
+std::wstring OwnProgramPath()
+{
+    constexpr std::size_t kLongestPath = 32768;  // the system's limit, in UTF-16 units
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= kLongestPath) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 } // namespace tavex

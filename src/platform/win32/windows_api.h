@@ -36,4 +36,9 @@ std::string SystemErrorText(DWORD error);
 // The category of an error code; kOther for one that falls in none.
 ErrorCategory SystemErrorCategory(DWORD error);
 
+// The whole path of the running program's file, however long; empty when
+// the system cannot give all of it (a shortened path would name another
+// file).
+std::wstring OwnProgramPath();
+
 } // namespace tavex

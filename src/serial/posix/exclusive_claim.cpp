@@ -1,18 +1,9 @@
 #include "serial/posix/exclusive_claim.h"
 
-#ifndef _WIN32
 #include <cerrno>
 #include <sys/file.h>
-#endif
 
 namespace tavex {
-
-#ifdef _WIN32
-
-// Windows opens a COM port for one handle only.
-ClaimResult ClaimExclusively(int) { return ClaimResult::kClaimed; }
-
-#else
 
 ClaimResult ClaimExclusively(int fd)
 {
@@ -25,7 +16,5 @@ ClaimResult ClaimExclusively(int fd)
     }
     return errno == EWOULDBLOCK ? ClaimResult::kHeldElsewhere : ClaimResult::kNotSupported;
 }
-
-#endif
 
 } // namespace tavex

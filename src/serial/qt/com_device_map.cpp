@@ -10,7 +10,6 @@ namespace tavex {
 
 namespace {
 
-#ifndef Q_OS_WIN
 QString ConfiguredDevice(int comNumber)
 {
     const QByteArray variable = "TAVEXDL_COM" + QByteArray::number(comNumber);
@@ -21,18 +20,13 @@ QString ConfiguredDevice(int comNumber)
     const QSettings settings(QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication));
     return settings.value(QStringLiteral("Ports/COM%1").arg(comNumber)).toString();
 }
-#endif
 
 } // namespace
 
 QString ComDeviceName(int comNumber)
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(comNumber);
-#else
     const QString configured = ConfiguredDevice(comNumber);
     return configured.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(comNumber - 1) : configured;
-#endif
 }
 
 } // namespace tavex

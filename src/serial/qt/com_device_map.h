@@ -4,9 +4,9 @@
 
 namespace tavex {
 
-// The device behind a COM number. On Linux the environment variable
-// TAVEXDL_COM<n> names it, else the user's setting Ports/COM<n>, else it is
-// /dev/ttyS<n-1>; on Windows it is COM<n>.
+// The device behind a COM number: the one the environment variable
+// TAVEXDL_COM<n> names, else the user's setting Ports/COM<n>, else
+// /dev/ttyS<n-1>.
 QString ComDeviceName(int comNumber);
 
 } // namespace tavex

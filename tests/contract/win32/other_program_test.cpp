@@ -31,10 +31,8 @@ TEST(KeyboardOtherProgram, DISABLED_OpensCom1)
 // The exit code of this test program run as another program on COM1.
 DWORD RunOtherProgram()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     std::wstring command =
-        L"\"" + path + L"\" --gtest_filter=KeyboardOtherProgram.DISABLED_OpensCom1 --gtest_also_run_disabled_tests";
+        L"\"" + OwnProgramPath() + L"\" --gtest_filter=KeyboardOtherProgram.DISABLED_OpensCom1 --gtest_also_run_disabled_tests";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

@@ -1,5 +1,6 @@
 #include "cli/host/standard_descriptors.h"
 
+#include "cli/host/win32/console_mode.h"
 #include "platform/win32/windows_api.h"
 
 #include <optional>

@@ -8,8 +8,6 @@ namespace tavex {
 
 namespace {
 
-constexpr DWORD kLongestPath = 32768;  // the system's limit, in UTF-16 units
-
 bool WriteDefaultValue(HKEY root, const std::wstring& keyName, const std::wstring& value)
 {
     HKEY key = nullptr;
@@ -36,26 +34,6 @@ std::wstring ClassIdText(REFGUID classId)
 std::wstring LocalServerCommand(const std::wstring& programPath)
 {
     return L"\"" + programPath + L"\"";
-}
-
-std::wstring OwnProgramPath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        // Cut short: a shortened path would name another file.
-        if (path.size() >= kLongestPath) {
-            return {};
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 bool WriteClassEntries(HKEY classes, const std::wstring& localServerCommand)

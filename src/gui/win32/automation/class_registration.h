@@ -17,9 +17,6 @@ std::wstring ClassIdText(REFGUID classId);
 // would start whatever program the part before the blank names.
 std::wstring LocalServerCommand(const std::wstring& programPath);
 
-// This program's own full path; empty when the system gives none.
-std::wstring OwnProgramPath();
-
 // The entries under `classes`, a key laid out as HKEY_CLASSES_ROOT:
 //   TavexDL.Application                 = "TavexDL.Application"
 //   TavexDL.Application\CLSID           = "{class id}"

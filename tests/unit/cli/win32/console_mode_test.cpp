@@ -1,4 +1,4 @@
-#include "cli/host/standard_descriptors.h"
+#include "cli/host/win32/console_mode.h"
 
 #include <gtest/gtest.h>
 

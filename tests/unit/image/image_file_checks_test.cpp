@@ -1,4 +1,4 @@
-#include "session/image_file_checks.h"
+#include "image/image_file_checks.h"
 
 #include "image/memory_byte_source.h"
 
