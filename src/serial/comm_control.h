@@ -3,6 +3,7 @@
 // The serial port as a comm control offers it: a set of properties and one
 // notification, OnComm. The protocol code drives a port only through these.
 
+#include "serial/device_capabilities.h"
 #include "text/error_category.h"
 
 #include <cstdint>
@@ -80,6 +81,10 @@ public:
 
     // The one notification; delivered on the session's thread, one at a time.
     virtual void SetOnComm(std::function<void()> onComm) = 0;
+
+    // Beyond the properties: what the open port's device can do (nothing
+    // while closed, and nothing known of a control that cannot tell).
+    virtual DeviceCapabilities GetDeviceCapabilities() { return {}; }
 };
 
 } // namespace tavex

@@ -55,6 +55,7 @@ public:
     void SetInBufferCount(std::int16_t count) override;
     std::int16_t GetCommEvent() override;
     void SetOnComm(std::function<void()> onComm) override;
+    DeviceCapabilities GetDeviceCapabilities() override;
 
 private:
     void OnArrived() override;

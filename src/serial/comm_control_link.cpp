@@ -89,10 +89,16 @@ void CommControl::ApplyModemLines()
     ApplyModemLine(ModemLine::kRts, rtsEnable_);
 }
 
+DeviceCapabilities CommControl::GetDeviceCapabilities() { return IsOpen() ? backend_->Capabilities() : DeviceCapabilities(); }
+
 void CommControl::ApplyModemLine(ModemLine line, bool assert)
 {
-    // Under RTS/CTS handshaking the driver drives RTS.
+    // Under RTS/CTS handshaking the driver drives RTS; a device without
+    // modem lines (a pseudo-terminal) has none to set.
     if (line == ModemLine::kRts && RtsIsHandshake(handshaking_)) {
+        return;
+    }
+    if (!backend_->Capabilities().Has(DeviceCapability::kModemLines)) {
         return;
     }
     if (const std::optional<std::string> reason = backend_->SetModemLine(line, assert)) {

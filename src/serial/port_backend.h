@@ -4,6 +4,7 @@
 // port and a way back onto the owning thread's event loop. The control keeps
 // every property, rule and notification; a back end keeps none of them.
 
+#include "serial/device_capabilities.h"
 #include "serial/line_settings.h"
 #include "text/error_category.h"
 
@@ -15,6 +16,10 @@
 namespace tavex {
 
 enum class ModemLine { kDtr, kRts };
+
+// How a driver took a modem line: set, refused as a line the device does not
+// have, or failed.
+enum class ModemLineResult { kSet, kNoSuchLine, kFailed };
 
 // True when the driver, not the control, drives RTS: RTS/CTS handshaking
 // (2), alone or with XON/XOFF (3).
@@ -70,11 +75,16 @@ public:
     // Drops whatever is still queued and releases the device at once.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // What the open device can do, as found when it opened; nothing while
+    // the port is closed.
+    virtual DeviceCapabilities Capabilities() const = 0;
 
     // The line settings and handshaking; on an open port at once. A reason
     // when the port refused them.
     virtual std::optional<std::string> Configure(const PortState& state) = 0;
-    // A device without modem lines (a pseudo-terminal) counts as done.
+    // Called only for a device that has modem lines. A driver that then
+    // refuses the line as not supported is taken at its word: the device
+    // has none, its capabilities say so from then on, and the call is done.
     virtual std::optional<std::string> SetModemLine(ModemLine line, bool assert) = 0;
 
     // Hands every byte to the driver, or says why not.

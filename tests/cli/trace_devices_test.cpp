@@ -1,6 +1,7 @@
 // tavexdl-cli download --trace names the device on every line, so that the
-// frames of several keyboards, mixed on stderr, can be told apart, and stamps
-// each line in microseconds, in the order the device's lines happened.
+// frames of several keyboards, mixed on stderr, can be told apart, stamps
+// each line in microseconds, in the order the device's lines happened, and
+// says after the open what the device lacks.
 
 #include "download_rig.h"
 
@@ -38,7 +39,7 @@ std::map<std::string, std::string> LinesByDevice(const std::string& err, const s
 // or its time stamps go back; empty when none does.
 std::string FaultOfStamps(const std::string& trace)
 {
-    static const std::regex form(R"( *([0-9]+) us (open|close|sent|received)( .*)?)");
+    static const std::regex form(R"( *([0-9]+) us (open|close|device|sent|received)( .*)?)");
     std::istringstream in(trace);
     long long before = -1;
     for (std::string line; std::getline(in, line);) {
@@ -76,7 +77,11 @@ TEST_P(TraceOfKeyboards, NamesTheDeviceOnEveryLine)
     for (const std::string& device : devices) {
         ASSERT_EQ(lines.count(device), 1U) << device << " has no trace";
         const std::string& trace = lines.at(device);
-        for (const char* traced : {" sent     43 30 01 FE\n", " received 4F 4B\n", " sent     53 38 04 FF FF FF FE\n"}) {
+        // The simulator's pseudo-terminal: no modem lines, no line-error
+        // counts, no low-latency mode; the output queue it counts (as 0).
+        for (const char* traced : {" open    \n", " device   lacks modem lines, line-error counts, a low-latency mode\n",
+                                   " sent     43 30 01 FE\n", " received 4F 4B\n",
+                                   " sent     53 38 04 FF FF FF FE\n"}) {
             EXPECT_NE(trace.find(traced), std::string::npos) << traced << " of " << device << " in\n" << trace;
         }
         EXPECT_EQ(FaultOfStamps(trace), "") << device << " in\n" << trace;

@@ -105,6 +105,17 @@ TEST_F(KeyboardLink, AcceptsModemLineWritesTheDeviceCannotCarryOut)
     }
 }
 
+// The pseudo-terminal says so itself: it has no modem lines. A closed port
+// tells nothing of its device.
+TEST_F(KeyboardLink, DeclaresThatThePseudoTerminalHasNoModemLines)
+{
+    EXPECT_EQ(control.GetDeviceCapabilities(), DeviceCapabilities());
+    control.SetPortOpen(true);
+    EXPECT_FALSE(control.GetDeviceCapabilities().Has(DeviceCapability::kModemLines));
+    EXPECT_TRUE(control.GetDeviceCapabilities().Has(DeviceCapability::kOutputQueueCount));
+    control.SetPortOpen(false);
+}
+
 TEST_F(KeyboardLink, ASecondOpenOfThePortIsRefusedAsInUse)
 {
     control.SetPortOpen(true);

@@ -1,10 +1,11 @@
-// What a pseudo-terminal's driver offers beyond termios: no low-latency
-// setting, no line error counts, an output queue that is always empty, but
-// locks like any device.
+// What a pseudo-terminal's driver offers beyond termios: no modem lines, no
+// low-latency setting, no line error counts, an output queue that is always
+// empty, but locks like any device. The Qt back end declares the same of it.
 
 #include "pseudo_terminal.h"
 #include "serial/posix/exclusive_claim.h"
 #include "serial/posix/linux_serial_ioctl.h"
+#include "serial/qt/port_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,29 @@
 namespace tavex::test {
 namespace {
 
-TEST(PseudoTerminalDriver, HasNeitherLowLatencyNorLineErrorCounts)
+TEST(PseudoTerminalDriver, HasNoModemLinesNorLowLatencyNorLineErrorCounts)
 {
     PseudoTerminal peer;
     const SlaveDescriptor slave(peer);
+    EXPECT_FALSE(HasModemLines(slave.Fd()));
     EXPECT_FALSE(SetLowLatency(slave.Fd()));
     EXPECT_FALSE(ReadLineErrorCounts(slave.Fd()).has_value());
+}
+
+// What the back end declares of the device, and a line asked of a device
+// that has none: the driver's refusal is taken as no such line, not as a
+// fault, and the declaration stays true.
+TEST(QtPortBackendOnAPseudoTerminal, DeclaresWhatTheDeviceLacksAndTakesAMissingLineAsNone)
+{
+    PseudoTerminal peer;
+    QtPortBackend backend;
+    EXPECT_EQ(backend.Capabilities(), DeviceCapabilities());
+    backend.Open(peer.SlavePath(), PortState{}, 1024, 512);
+    EXPECT_EQ(backend.Capabilities(), DeviceCapabilities().Add(DeviceCapability::kOutputQueueCount));
+    EXPECT_EQ(backend.SetModemLine(ModemLine::kDtr, true), std::nullopt);
+    EXPECT_FALSE(backend.Capabilities().Has(DeviceCapability::kModemLines));
+    backend.Close();
+    EXPECT_EQ(backend.Capabilities(), DeviceCapabilities());
 }
 
 // The bytes pass to the other side at once, read or not: the queue tells a

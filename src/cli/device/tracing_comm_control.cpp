@@ -34,7 +34,8 @@ std::vector<std::uint8_t> TracingCommControl::GetInput()
 }
 
 // Opening and closing show in the trace, and a refusal with the reason the
-// device gave.
+// device gave; an open, what the device lacks (a pseudo-terminal's modem
+// lines), since a keyboard's fault may come from it.
 void TracingCommControl::SetPortOpen(bool open)
 {
     try {
@@ -44,6 +45,10 @@ void TracingCommControl::SetPortOpen(bool open)
         throw;
     }
     TraceLine(open ? "open" : "close", "");
+    if (open) {
+        const std::string lacking = inner_->GetDeviceCapabilities().Lacking();
+        TraceLine("device", lacking.empty() ? " lacks nothing" : " lacks " + lacking);
+    }
 }
 
 void TracingCommControl::Trace(const char* direction, const std::vector<std::uint8_t>& bytes) const

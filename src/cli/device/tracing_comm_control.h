@@ -39,6 +39,7 @@ public:
     void SetInBufferCount(std::int16_t count) override;
     std::int16_t GetCommEvent() override { return inner_->GetCommEvent(); }
     void SetOnComm(std::function<void()> onComm) override { inner_->SetOnComm(std::move(onComm)); }
+    DeviceCapabilities GetDeviceCapabilities() override { return inner_->GetDeviceCapabilities(); }
 
 private:
     void Trace(const char* direction, const std::vector<std::uint8_t>& bytes) const;

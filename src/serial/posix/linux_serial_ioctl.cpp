@@ -19,6 +19,12 @@ bool SetLowLatency(int fd)
     return ::ioctl(fd, TIOCSSERIAL, &info) == 0;
 }
 
+bool HasModemLines(int fd)
+{
+    int lines = 0;
+    return ::ioctl(fd, TIOCMGET, &lines) == 0;
+}
+
 std::optional<LineErrorCounts> ReadLineErrorCounts(int fd)
 {
     serial_icounter_struct counts{};
@@ -51,6 +57,8 @@ std::optional<std::size_t> InputQueueBytes(int fd)
 #else
 
 bool SetLowLatency(int) { return false; }
+
+bool HasModemLines(int) { return false; }
 
 std::optional<LineErrorCounts> ReadLineErrorCounts(int) { return std::nullopt; }
 

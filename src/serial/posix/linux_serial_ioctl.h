@@ -16,6 +16,10 @@ namespace tavex {
 // pseudo-terminal, some USB adapters) or refuses it.
 bool SetLowLatency(int fd);
 
+// True where the device has modem lines whose state the driver reports (a
+// UART, a USB adapter); false for a pseudo-terminal.
+bool HasModemLines(int fd);
+
 // The driver's line error counts, or empty where it keeps none.
 std::optional<LineErrorCounts> ReadLineErrorCounts(int fd);
 

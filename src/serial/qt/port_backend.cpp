@@ -26,9 +26,7 @@ namespace {
 constexpr std::array<QSerialPort::SerialPortError, 3> kDeviceLost = {
     QSerialPort::ReadError, QSerialPort::WriteError, QSerialPort::ResourceError};
 
-#ifdef Q_OS_UNIX
 int Descriptor(const QSerialPort& port) { return static_cast<int>(port.handle()); }
-#endif
 
 // Qt reports a write the driver cannot take yet, its queue full while the
 // line is held (CTS) or slow, as a resource error, as it does a device that
@@ -56,7 +54,6 @@ ErrorCategory OpenErrorCategory(QSerialPort::SerialPortError error)
     return ErrorCategory::kOther;
 }
 
-#ifdef Q_OS_UNIX
 // Qt gives a system error as its C library text only: the errors a category
 // stands for are known by it.
 std::optional<int> ErrnoOfText(const std::string& text)
@@ -68,7 +65,6 @@ std::optional<int> ErrnoOfText(const std::string& text)
     }
     return std::nullopt;
 }
-#endif
 
 std::string ReasonOf(QSerialPort& port)
 {
@@ -115,7 +111,6 @@ SystemReason QtPortBackend::OpenFailure(const std::string& device)
 {
     const QSerialPort::SerialPortError error = port_.error();
     SystemReason reason{ReasonOf(port_), OpenErrorCategory(error)};
-#ifdef Q_OS_UNIX
     if (error == QSerialPort::PermissionError) {
         return LockFailureReason(device).value_or(reason);
     }
@@ -126,26 +121,31 @@ SystemReason QtPortBackend::OpenFailure(const std::string& device)
     if (const std::optional<int> number = ErrnoOfText(reason.text)) {
         reason.category = ErrnoCategory(*number);
     }
-#else
-    (void)device;
-#endif
     return reason;
 }
 
 void QtPortBackend::Claim(const std::string& device)
 {
-#ifdef Q_OS_UNIX
     const int fd = Descriptor(port_);
     if (ClaimExclusively(fd) == ClaimResult::kHeldElsewhere) {
         throw CommControlError(device + ": " + port_reason::kInUse, ErrorCategory::kInUse);
     }
+    capabilities_ = {};
     // Without it a USB adapter holds received bytes back for some
     // milliseconds; a driver that has no such setting is used as it is.
-    SetLowLatency(fd);
+    if (SetLowLatency(fd)) {
+        capabilities_.Add(DeviceCapability::kLowLatency);
+    }
     lineErrors_ = ReadLineErrorCounts(fd);
-#else
-    (void)device;
-#endif
+    if (lineErrors_) {
+        capabilities_.Add(DeviceCapability::kLineErrorCounts);
+    }
+    if (HasModemLines(fd)) {
+        capabilities_.Add(DeviceCapability::kModemLines);
+    }
+    if (OutputQueueBytes(fd)) {
+        capabilities_.Add(DeviceCapability::kOutputQueueCount);
+    }
 }
 
 void QtPortBackend::Close()
@@ -153,6 +153,7 @@ void QtPortBackend::Close()
     port_.close();
     unreadToDrop_ = 0;
     lineErrors_.reset();
+    capabilities_ = {};
 }
 
 std::optional<std::string> QtPortBackend::Configure(const PortState& state)
@@ -165,8 +166,14 @@ std::optional<std::string> QtPortBackend::Configure(const PortState& state)
 
 std::optional<std::string> QtPortBackend::SetModemLine(ModemLine line, bool assert)
 {
-    if (tavex::SetModemLine(port_, line, assert)) {
+    switch (tavex::SetModemLine(port_, line, assert)) {
+    case ModemLineResult::kSet:
         return std::nullopt;
+    case ModemLineResult::kNoSuchLine:
+        capabilities_.Remove(DeviceCapability::kModemLines);
+        return std::nullopt;
+    case ModemLineResult::kFailed:
+        break;
     }
     return std::string();  // Qt gives no reason of its own here
 }
@@ -195,11 +202,7 @@ bool QtPortBackend::OutputQueued()
     if (port_.bytesToWrite() > 0 && (!port_.flush() || port_.bytesToWrite() > 0)) {
         return true;
     }
-#ifdef Q_OS_UNIX
     return OutputQueueBytes(Descriptor(port_)).value_or(0) > 0;
-#else
-    return false;
-#endif
 }
 
 void QtPortBackend::DropOutput() { port_.clear(QSerialPort::Output); }
@@ -218,7 +221,6 @@ Arrived QtPortBackend::TakeArrived()
 
 void QtPortBackend::CheckLineErrors(Arrived& arrived)
 {
-#ifdef Q_OS_UNIX
     if (!lineErrors_) {
         return;
     }
@@ -226,9 +228,6 @@ void QtPortBackend::CheckLineErrors(Arrived& arrived)
         arrived.lineErrors = NewLineErrors(*lineErrors_, *now);
         lineErrors_ = now;
     }
-#else
-    (void)arrived;
-#endif
 }
 
 // A reply the event loop has not read yet waits in the driver; dropping
@@ -239,9 +238,7 @@ void QtPortBackend::CheckLineErrors(Arrived& arrived)
 std::optional<std::string> QtPortBackend::DropInput()
 {
     port_.readAll();
-#ifdef Q_OS_UNIX
     unreadToDrop_ = InputQueueBytes(Descriptor(port_)).value_or(0);
-#endif
     return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ public:
               std::int16_t outBufferSize) override;
     void Close() override;
     bool IsOpen() const override { return port_.isOpen(); }
+    DeviceCapabilities Capabilities() const override { return capabilities_; }
     std::optional<std::string> Configure(const PortState& state) override;
     std::optional<std::string> SetModemLine(ModemLine line, bool assert) override;
     std::optional<std::string> Write(const std::vector<std::uint8_t>& bytes) override;
@@ -44,6 +45,7 @@ private:
 
     QSerialPort port_{this};
     std::optional<LineErrorCounts> lineErrors_;  // empty where the driver keeps none
+    DeviceCapabilities capabilities_;
     std::size_t unreadToDrop_ = 0;  // dropped in the driver by DropInput, not read yet
     bool lost_ = false;
 };

@@ -26,12 +26,7 @@ constexpr std::array<QSerialPort::StopBits, 3> kStopBits = {QSerialPort::OneStop
 
 bool PortCanRun(const LineSettings& settings)
 {
-#ifdef Q_OS_WIN
-    (void)settings;
-    return true;
-#else
     return settings.stopBits != StopBits::kOneAndHalf;
-#endif
 }
 
 bool ApplyLineSettings(QSerialPort& port, const LineSettings& settings)
@@ -49,15 +44,15 @@ std::optional<QSerialPort::FlowControl> FlowControlFor(std::int32_t handshaking)
     return kFlowControls[static_cast<std::size_t>(handshaking)];
 }
 
-bool SetModemLine(QSerialPort& port, ModemLine line, bool assert)
+ModemLineResult SetModemLine(QSerialPort& port, ModemLine line, bool assert)
 {
     const bool done = line == ModemLine::kDtr ? port.setDataTerminalReady(assert) : port.setRequestToSend(assert);
     if (done) {
-        return true;
+        return ModemLineResult::kSet;
     }
     const bool unsupported = port.error() == QSerialPort::UnsupportedOperationError;
     port.clearError();
-    return unsupported;
+    return unsupported ? ModemLineResult::kNoSuchLine : ModemLineResult::kFailed;
 }
 
 } // namespace tavex

@@ -95,6 +95,7 @@ void Win32PortBackend::Prepare(const std::string& device, const PortState& state
     line_ = state.line;
     require(ApplyTimeouts(port_), "the time-outs were refused");
     require(LastErrorUnless(SetCommMask(port_, kPortReaderEvents)), "the events were refused");
+    capabilities_ = PortCapabilities(port_);
     reader_ = std::make_unique<PortReader>(port_, SystemReaderCalls(), [this] { return RequestArrivedTurn(); });
     if (!reader_->Started()) {
         reader_.reset();
@@ -116,6 +117,7 @@ void Win32PortBackend::Close()
     reader_.reset();  // after the port: no operation of the port is left to end
     claim_.Release();
     lost_ = false;
+    capabilities_ = {};
 }
 
 std::optional<std::string> Win32PortBackend::Configure(const PortState& state)
@@ -129,8 +131,14 @@ std::optional<std::string> Win32PortBackend::Configure(const PortState& state)
 
 std::optional<std::string> Win32PortBackend::SetModemLine(ModemLine line, bool assert)
 {
-    if (tavex::SetModemLine(port_, line, assert)) {
+    switch (tavex::SetModemLine(port_, line, assert)) {
+    case ModemLineResult::kSet:
         return std::nullopt;
+    case ModemLineResult::kNoSuchLine:
+        capabilities_.Remove(DeviceCapability::kModemLines);
+        return std::nullopt;
+    case ModemLineResult::kFailed:
+        break;
     }
     return SystemErrorText(GetLastError());
 }

@@ -27,6 +27,7 @@ public:
               std::int16_t outBufferSize) override;
     void Close() override;
     bool IsOpen() const override { return port_ != INVALID_HANDLE_VALUE; }
+    DeviceCapabilities Capabilities() const override { return capabilities_; }
     std::optional<std::string> Configure(const PortState& state) override;
     std::optional<std::string> SetModemLine(ModemLine line, bool assert) override;
     std::optional<std::string> Write(const std::vector<std::uint8_t>& bytes) override;
@@ -52,6 +53,7 @@ private:
     HANDLE port_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<PortReader> reader_;
     LineSettings line_;  // the port's, for the bound of a write's wait
+    DeviceCapabilities capabilities_;
     bool lost_ = false;  // the reader reported the device lost
 };
 

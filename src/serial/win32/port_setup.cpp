@@ -74,7 +74,7 @@ DWORD ApplyTimeouts(HANDLE port)
     return SetCommTimeouts(port, &timeouts) ? 0 : GetLastError();
 }
 
-bool SetModemLine(HANDLE port, ModemLine line, bool assert)
+ModemLineResult SetModemLine(HANDLE port, ModemLine line, bool assert)
 {
     DWORD function = 0;
     if (line == ModemLine::kDtr) {
@@ -83,9 +83,20 @@ bool SetModemLine(HANDLE port, ModemLine line, bool assert)
         function = assert ? SETRTS : CLRRTS;
     }
     if (EscapeCommFunction(port, function)) {
-        return true;
+        return ModemLineResult::kSet;
     }
-    return LineNotSupported(GetLastError());
+    return LineNotSupported(GetLastError()) ? ModemLineResult::kNoSuchLine : ModemLineResult::kFailed;
+}
+
+DeviceCapabilities PortCapabilities(HANDLE port)
+{
+    DeviceCapabilities capabilities;
+    capabilities.Add(DeviceCapability::kLineErrorCounts).Add(DeviceCapability::kOutputQueueCount);
+    DWORD modemStatus = 0;
+    if (GetCommModemStatus(port, &modemStatus)) {
+        capabilities.Add(DeviceCapability::kModemLines);
+    }
+    return capabilities;
 }
 
 } // namespace tavex

@@ -30,9 +30,12 @@ DWORD ApplyPortState(HANDLE port, const PortState& state);
 // bounds its wait).
 DWORD ApplyTimeouts(HANDLE port);
 
-// Asserts or releases a modem line. A device without modem lines (a
-// pseudo-terminal) counts as done; false only when a device that has them
-// failed.
-bool SetModemLine(HANDLE port, ModemLine line, bool assert);
+// Asserts or releases a modem line.
+ModemLineResult SetModemLine(HANDLE port, ModemLine line, bool assert);
+
+// What the port's device can do: modem lines where the driver reports
+// their state; a Windows driver always counts line errors and its output
+// queue, and has no low-latency mode to ask for.
+DeviceCapabilities PortCapabilities(HANDLE port);
 
 } // namespace tavex

@@ -32,6 +32,7 @@ public:
     }
     void Close() override { open = false; }
     bool IsOpen() const override { return open; }
+    DeviceCapabilities Capabilities() const override { return open ? capabilities : DeviceCapabilities(); }
     std::optional<std::string> Configure(const PortState& state) override
     {
         if (refuseConfigure) {
@@ -81,6 +82,7 @@ public:
     }
 
     bool open = false;
+    DeviceCapabilities capabilities = DeviceCapabilities().Add(DeviceCapability::kModemLines);
     bool refuseConfigure = false;
     std::vector<std::string> opened;
     PortState applied;
@@ -152,6 +154,44 @@ TEST_F(CommControlRules, KeepsWhatIsWrittenWhileClosedForTheOpen)
 
     control.SetHandshaking(0);  // RTS is the control's again
     EXPECT_EQ(backend->lines.back(), std::make_pair(ModemLine::kRts, true));
+}
+
+// A pseudo-terminal declares that it has no modem lines: the control never
+// asks it to set one, whatever is written, and says what the device lacks
+// only while the port is open.
+TEST_F(CommControlRules, ADeviceWithoutModemLinesIsNeverAskedToSetThem)
+{
+    backend->capabilities = DeviceCapabilities().Add(DeviceCapability::kOutputQueueCount);
+    control.SetDTREnable(true);
+    control.SetPortOpen(true);
+    control.SetRTSEnable(true);
+    control.SetDTREnable(false);
+    EXPECT_TRUE(backend->lines.empty());
+    EXPECT_EQ(control.GetDeviceCapabilities().Lacking(), "modem lines, line-error counts, a low-latency mode");
+    control.SetPortOpen(false);
+    EXPECT_EQ(control.GetDeviceCapabilities(), DeviceCapabilities());
+}
+
+TEST(DeviceCapabilities, NamesWhatADeviceLacksInAFixedOrder)
+{
+    const struct {
+        DeviceCapabilities capabilities;
+        const char* lacking;
+    } cases[] = {
+        {DeviceCapabilities(), "modem lines, line-error counts, a low-latency mode, an output-queue count"},
+        {DeviceCapabilities()
+             .Add(DeviceCapability::kModemLines)
+             .Add(DeviceCapability::kLineErrorCounts)
+             .Add(DeviceCapability::kLowLatency)
+             .Add(DeviceCapability::kOutputQueueCount),
+         ""},
+        {DeviceCapabilities().Add(DeviceCapability::kLowLatency), "modem lines, line-error counts, an output-queue count"},
+        {DeviceCapabilities().Add(DeviceCapability::kModemLines).Remove(DeviceCapability::kModemLines),
+         "modem lines, line-error counts, a low-latency mode, an output-queue count"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.capabilities.Lacking(), c.lacking);
+    }
 }
 
 TEST_F(CommControlRules, ADevicePathStandsForTheComNumberUntilEmptied)
