@@ -16,8 +16,9 @@ release: deps
 
 # Both compilers and every sanitizer, warnings as errors throughout: clang
 # with AddressSanitizer and UndefinedBehaviorSanitizer (all tests and the
-# short fuzzing runs), GCC, which builds the release (all tests), and clang
-# with ThreadSanitizer (the tests of the programs' threads).
+# short fuzzing runs), GCC in the release build itself (all tests, beside
+# the programs the demo, the benchmarks and the package use), and clang with
+# ThreadSanitizer (the tests of the programs' threads).
 test: check-sources test-dev test-gcc test-tsan
 
 # The layout's rules: each platform's headers and branches in its own
@@ -29,7 +30,7 @@ test-dev: dev
 	ctest --preset dev
 
 test-gcc: deps
-	cmake --preset gcc
+	cmake --preset release
 	cmake --build --preset gcc
 	ctest --preset gcc
 

@@ -2,6 +2,10 @@
 
 include(GNUInstallDirs)
 
+# The release build holds the tests too; installing and packaging take the
+# programs that `make release` built, without building the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 install(TARGETS tavexdl-cli tavexdl-kbsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The desktop entry and the icon belong to the desktop program: without it

@@ -20,7 +20,10 @@
 namespace tavex {
 namespace {
 
+using test::ActivateAutomationObject;
 using test::ComHeld;
+using test::ExpectNoMembers;
+using test::ProcessEndWithin;
 using test::ReadDefaultValue;
 using test::ForEachClasses;
 using test::RemoveClassEntries;

@@ -26,8 +26,11 @@ namespace tavex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ActivateAutomationObject;
 using test::ComHeld;
+using test::ExpectNoMembers;
 using test::ForEachClasses;
+using test::ProcessEndWithin;
 using test::ReadDefaultValue;
 using test::RemoveClassEntries;
 using test::WaitFor;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one way into <windows.h>, for the Win32 files only. Its function-name
-// macros (PostMessage for PostMessageW, LoadString for LoadStringW) would
+// macros (PostMessage for PostMessageW, LoadString for LoadStringW,
+// DeviceCapabilities for the printer call DeviceCapabilitiesW) would
 // rename the project's own members of those names in any header included
 // after it, so they are taken back here; the Win32 files call the W
 // functions by their full names.
@@ -19,6 +20,7 @@
 #undef LoadString
 #undef MessageBox
 #undef SendMessage
+#undef DeviceCapabilities
 
 #include "text/error_category.h"
 
