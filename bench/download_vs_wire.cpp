@@ -27,7 +27,7 @@ namespace {
 using namespace tavex::bench;
 
 constexpr std::uint64_t kImageDataBytes = 64 * 1024;
-constexpr std::uint64_t kSmokeImageDataBytes = 4 * 1024;
+constexpr std::uint64_t kSmokeImageDataBytes = 1024;
 constexpr double kProcessingMs = 1.0;
 constexpr double kPingPauseSeconds = 0.8;
 constexpr std::int64_t kTurnaroundTargetMicros = 50;

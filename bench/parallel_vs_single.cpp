@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     }
     TemporaryDirectory directory;
     const std::string image = directory.Path() + "/image.s19";
-    const std::uint64_t records = (smoke ? 1024 : 16 * 1024) / kBlockDataBytes;
+    const std::uint64_t records = (smoke ? 256 : 16 * 1024) / kBlockDataBytes;
     if (!WriteS19Image(image, records * WriteBlockLines::LineSize() + EndOfTableLine().size())) {
         std::fputs("cannot write the image\n", stderr);
         return 1;

@@ -4,9 +4,14 @@
 # under test keep the preset's optimisation, and with it its warnings, while
 # optimising the test files themselves (GoogleTest's macros, one function a
 # test) took most of an optimised build's time and proved nothing more.
+# Where the preset keeps debugging information, test code keeps its line
+# tables only: unoptimised, its full information made the Windows test
+# programs' links four times as long.
 #
-# And each test program reads GoogleTest's header once, precompiled, instead
-# of once a file.
+# And each test program of several files reads GoogleTest's header once,
+# precompiled, instead of once a file. Precompiling costs GCC about as much
+# as eight of those reads (measured: 4.2 s against 0.5 s saved a file), so a
+# program of a few files reads it as it is.
 
 function(tavex_build_test_programs directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
@@ -18,7 +23,13 @@ function(tavex_build_test_programs directory)
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
       target_compile_options(${target} PRIVATE -O0)
     endif()
-    if(target MATCHES "_tests$")
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+      target_compile_options(${target} PRIVATE -g1)
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
+    list(LENGTH sources sourceCount)
+    if(target MATCHES "_tests$" AND sourceCount GREATER_EQUAL 6)
       target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     endif()
   endforeach()

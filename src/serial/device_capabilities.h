@@ -46,4 +46,13 @@ private:
     std::uint8_t flags_ = 0;
 };
 
+// What a pseudo-terminal can do: count its output queue (always empty, as
+// its bytes pass to the other side at once), nothing more.
+constexpr DeviceCapabilities PseudoTerminalCapabilities()
+{
+    DeviceCapabilities capabilities;
+    capabilities.Add(DeviceCapability::kOutputQueueCount);
+    return capabilities;
+}
+
 } // namespace tavex

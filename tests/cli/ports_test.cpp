@@ -32,7 +32,8 @@ TEST(Ports, ListAMappedPseudoTerminalAndTheProgramThatHoldsIt)
     EXPECT_NE(Ports({"--json"}).find("{\"device\":\"" + rig.device +
                                      "\",\"com\":[7],\"vendorId\":null,\"productId\":null,\"manufacturer\":null,"
                                      "\"product\":null,\"serialNumber\":null,\"driver\":null,\"systemName\":null,"
-                                     "\"busy\":false,\"holderPid\":null}\n"),
+                                     "\"busy\":false,\"holderPid\":null,"
+                                     "\"lacks\":\"modem lines, line-error counts, a low-latency mode\"}\n"),
               std::string::npos);
 
     ChildProcess download(TAVEXDL_CLI, {"download", rig.Sample("keyboard-small.s19"), "--device", rig.device, "--json"});
@@ -43,7 +44,7 @@ TEST(Ports, ListAMappedPseudoTerminalAndTheProgramThatHoldsIt)
     const std::string holder = std::to_string(download.Pid());
     const std::string listed = Ports({});
     EXPECT_NE(listed.find(rig.device + "  COM7  in use by process " + holder + "\n"), std::string::npos) << listed;
-    EXPECT_NE(Ports({"--json"}).find("\"busy\":true,\"holderPid\":" + holder + "}"), std::string::npos);
+    EXPECT_NE(Ports({"--json"}).find("\"busy\":true,\"holderPid\":" + holder + ","), std::string::npos);
     EXPECT_EQ(download.Wait(30000), 0) << download.Err();
     EXPECT_NE(Ports({}).find(rig.device + "  COM7\n"), std::string::npos);
     ::unsetenv("TAVEXDL_COM7");

@@ -32,7 +32,7 @@ TEST(QtPortBackendOnAPseudoTerminal, DeclaresWhatTheDeviceLacksAndTakesAMissingL
     QtPortBackend backend;
     EXPECT_EQ(backend.Capabilities(), DeviceCapabilities());
     backend.Open(peer.SlavePath(), PortState{}, 1024, 512);
-    EXPECT_EQ(backend.Capabilities(), DeviceCapabilities().Add(DeviceCapability::kOutputQueueCount));
+    EXPECT_EQ(backend.Capabilities(), PseudoTerminalCapabilities());
     EXPECT_EQ(backend.SetModemLine(ModemLine::kDtr, true), std::nullopt);
     EXPECT_FALSE(backend.Capabilities().Has(DeviceCapability::kModemLines));
     backend.Close();

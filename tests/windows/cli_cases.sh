@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tavexdl-cli.exe under wine, downloading to the keyboard simulator on COM1
-# (and COM2): cli_cases.sh CASE. Run inside scripts/under-wine.sh, which maps
-# the ports to $TAVEX_COM1_LINK and $TAVEX_COM2_LINK; the test's environment
+# (and COM2), or for the cases that wait out a keyboard's silence on COM3, so
+# that they run beside the others: cli_cases.sh CASE. Run inside
+# scripts/under-wine.sh, which maps the ports to $TAVEX_COM1_LINK to
+# $TAVEX_COM3_LINK; the test's environment
 # names the programs ($TAVEX_KBSIM, $TAVEX_CLI_EXE), $TAVEX_EXAMPLES and
 # $TAVEX_BUILD_VERSION.
 # A good download must leave the flash that `check --flash-out` predicts for
@@ -127,19 +129,19 @@ good-s20-traced-and-logged)
   expect_flash 1 keyboard-tables.s20 2
   ;;
 retry-at-57600)
-  start_keyboard 1 --only-baud 57600
-  download 0 "$(sample keyboard-small.s19)" --com 1
+  start_keyboard 3 --only-baud 57600
+  download 0 "$(sample keyboard-small.s19)" --com 3
   expect_event 'at  57600 Baudrate'
   stop_keyboards
-  expect_flash 1 keyboard-small.s19 1
+  expect_flash 3 keyboard-small.s19 1
   ;;
 silent-keyboard)
-  start_keyboard 1 --fault C0:silent
-  download 1 "$(sample keyboard-small.s19)" --com 1
+  start_keyboard 3 --fault C0:silent
+  download 1 "$(sample keyboard-small.s19)" --com 3
   expect_event 'Communication could not be established'
   expect_event '"result":"failed","reason":null,"blocks":0'
   stop_keyboards
-  expect_summary 1 'frames: C0 2 T7 0 C1 0 S2 0'
+  expect_summary 3 'frames: C0 2 T7 0 C1 0 S2 0'
   ;;
 checksum-error)
   start_keyboard 1 --fault S2:ce

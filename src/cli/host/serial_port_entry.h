@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/device_capabilities.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ struct SerialPortEntry {
     std::string driver;                  // the kernel driver (Linux)
     std::string systemName;              // the system's own device name (Windows: \Device\Serial0)
     std::optional<long> holderPid;       // the program that holds it, where a live lock file says so
+    std::optional<DeviceCapabilities> capabilities;  // where known without opening it
 };
 
 // COM n and the device it names on this machine.

@@ -23,4 +23,9 @@ std::vector<ComMapping> ComPortMappings();
 // opening it: a live lock file off Windows; nothing on Windows.
 std::optional<long> PortHolder(const std::string& device);
 
+// What the device can do, where its kind tells without opening it (a
+// pseudo-terminal, by its device number, off Windows); empty where only an
+// open would tell.
+std::optional<DeviceCapabilities> KnownCapabilities(const std::string& device);
+
 } // namespace tavex

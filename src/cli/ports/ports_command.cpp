@@ -114,6 +114,12 @@ std::string PortJson(const SerialPortEntry& port)
     } else {
         json.AddNull("holderPid");
     }
+    // What the device lacks, where that is known without opening it.
+    if (port.capabilities) {
+        json.Add("lacks", port.capabilities->Lacking());
+    } else {
+        json.AddNull("lacks");
+    }
     return json.Text() + "\n";
 }
 
@@ -133,6 +139,7 @@ int RunPortsCommand(std::span<const std::string_view> argumentList)
     std::vector<SerialPortEntry> ports = WithComMappings(ListSerialPorts(), ComPortMappings());
     for (SerialPortEntry& port : ports) {
         port.holderPid = PortHolder(port.device);
+        port.capabilities = KnownCapabilities(port.device);
     }
     if (ports.empty() && !json) {
         WriteErr("tavexdl-cli ports: the system lists no serial port\n");

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace tavex {
 
 namespace {
@@ -39,6 +42,22 @@ std::vector<SerialPortEntry> ListSerialPorts()
 }
 
 std::optional<long> PortHolder(const std::string& device) { return LiveLockHolder(device); }
+
+// Unix 98 pseudo-terminals' slaves have majors 136 to 143 on Linux.
+std::optional<DeviceCapabilities> KnownCapabilities(const std::string& device)
+{
+    constexpr unsigned kFirstPtyMajor = 136;
+    constexpr unsigned kLastPtyMajor = 143;
+    struct stat status{};
+    if (::stat(device.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return std::nullopt;
+    }
+    const unsigned deviceMajor = major(status.st_rdev);
+    if (deviceMajor < kFirstPtyMajor || deviceMajor > kLastPtyMajor) {
+        return std::nullopt;
+    }
+    return PseudoTerminalCapabilities();
+}
 
 std::vector<ComMapping> ComPortMappings()
 {

@@ -46,4 +46,6 @@ std::vector<ComMapping> ComPortMappings() { return {}; }
 // Only an open would tell, and a listing never opens a port.
 std::optional<long> PortHolder(const std::string&) { return std::nullopt; }
 
+std::optional<DeviceCapabilities> KnownCapabilities(const std::string&) { return std::nullopt; }
+
 } // namespace tavex
