@@ -4,9 +4,11 @@
 # under test keep the preset's optimisation, and with it its warnings, while
 # optimising the test files themselves (GoogleTest's macros, one function a
 # test) took most of an optimised build's time and proved nothing more.
-# Where the preset keeps debugging information, test code keeps its line
-# tables only: unoptimised, its full information made the Windows test
-# programs' links four times as long.
+# GCC's -Og compiles as fast as its -O0 (measured within 0.3 s a file) and
+# leaves a third of the object code, which the links (the Windows ones most:
+# 4.7 s against 2.6 s for the session tests) then read; clang's -Og is its
+# -O1, slower, so clang takes -O0. Where the preset keeps debugging
+# information, test code keeps its line tables only.
 #
 # And each test program of several files reads GoogleTest's header once,
 # precompiled, instead of once a file. Precompiling costs GCC about as much
@@ -21,7 +23,7 @@ function(tavex_build_test_programs directory)
       continue()
     endif()
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-      target_compile_options(${target} PRIVATE -O0)
+      target_compile_options(${target} PRIVATE $<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0>)
     endif()
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
       target_compile_options(${target} PRIVATE -g1)

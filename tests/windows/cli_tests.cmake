@@ -20,11 +20,14 @@ set(tavex_cli_cases
 foreach(case IN LISTS tavex_cli_cases)
   add_test(NAME WindowsCli.${case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/cli_cases.sh ${case})
   set(ports "com1;com2")
+  set(cost 0)
   if(case IN_LIST tavex_cli_cases_com3)
     set(ports com3)
+    set(cost 50)  # the longest cases, started early
   endif()
   set_tests_properties(WindowsCli.${case} PROPERTIES
     TIMEOUT 90
+    COST ${cost}
     RESOURCE_LOCK "${ports}"
     ENVIRONMENT "TAVEX_KBSIM=${TAVEX_HOST_KBSIM};TAVEX_CLI_EXE=$<TARGET_FILE:tavexdl-cli>;TAVEX_EXAMPLES=${PROJECT_SOURCE_DIR}/examples;TAVEX_FLASH_LISTINGS=${PROJECT_SOURCE_DIR}/tests/data/flash;TAVEX_BUILD_VERSION=${PROJECT_VERSION}")
 endforeach()
