@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <initializer_list>
@@ -253,11 +254,56 @@ TEST(WaitForDevice, WaitsWhileALiveLockFileHoldsTheDevice)
     const Finished busy = RunCli({"download", keyboards.image, "--device", device, "--wait", "1", "--json"});
     ::unlink(lock.c_str());
     EXPECT_EQ(busy.exitCode, 1);
-    EXPECT_NE(busy.out.find("Error: The device \\\"" + device + "\\\" did not become free within 1 seconds."),
+    // The lock is named in the first lock folder it is found in (/var/lock
+    // is often a link to /run/lock).
+    EXPECT_NE(busy.out.find("Error: The device \\\"" + device + "\\\" did not become free within 1 seconds.\",\"detail\":"
+                            "\"in use by another program (process " + std::to_string(::getpid()) + " holds /"),
               std::string::npos)
         << busy.out;
+    EXPECT_NE(busy.out.find(lock.substr(lock.rfind('/')) + ")\",\"reason\":\"in-use\"}"), std::string::npos) << busy.out;
     EXPECT_EQ(opens.OpensSoFar(), 0);
     EXPECT_NE(keyboards.Summary(0).find("frames: C0 0"), std::string::npos);
+}
+
+// Anyone may write in /tmp, a lock folder: a FIFO put there under the
+// device's lock file name is in the way. It is never opened, so neither the
+// download nor its wait blocks on it; the wait ends in its time, naming it.
+TEST(WaitForDevice, AFifoInPlaceOfALockFileIsInTheWayAndBlocksNothing)
+{
+    Keyboards keyboards{{}};
+    const std::string& device = keyboards.devices[0];
+    std::string fifo = "/tmp/LCK.." + device.substr(5);
+    std::replace(fifo.begin() + 10, fifo.end(), '/', '_');
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const Finished waited = RunCli({"download", keyboards.image, "--device", device, "--wait", "1", "--json"});
+    const Finished refused = RunCli({"download", keyboards.image, "--device", device, "--json"});
+    ::unlink(fifo.c_str());
+    const std::string inTheWay =
+        fifo + ", where the device's lock file would be, is not a regular file and is in the way; remove it if no "
+               "program uses the device";
+    EXPECT_EQ(waited.exitCode, 1);
+    EXPECT_NE(waited.out.find("did not become free within 1 seconds.\",\"detail\":\"" + inTheWay +
+                              "\",\"reason\":\"in-use\"}"),
+              std::string::npos)
+        << waited.out;
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find(device + ": " + inTheWay + "\",\"reason\":\"in-use\"}"), std::string::npos)
+        << refused.out;
+    EXPECT_NE(keyboards.Summary(0).find("frames: C0 0"), std::string::npos);
+}
+
+// A path that can never be a serial device is said to be none at once, as
+// without --wait, instead of after the wait's time.
+TEST(WaitForDevice, APlainFileIsNoSerialDeviceAtOnce)
+{
+    Keyboards keyboards{{}};
+    const std::string plain = keyboards.scratch.Write("plain", "");
+    const auto started = std::chrono::steady_clock::now();
+    const Finished waited = RunCli({"download", keyboards.image, "--device", plain, "--wait", "60", "--json"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "it waited out its time";
+    EXPECT_EQ(waited.exitCode, 1);
+    EXPECT_NE(waited.out.find(plain + ": not a serial port\",\"reason\":\"unsupported\"}"), std::string::npos)
+        << waited.out;
 }
 
 TEST(StationLoop, FlashesOneKeyboardAfterAnotherAndLogsEach)

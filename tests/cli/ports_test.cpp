@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavex {
 namespace {
@@ -47,6 +50,23 @@ TEST(Ports, ListAMappedPseudoTerminalAndTheProgramThatHoldsIt)
     EXPECT_NE(Ports({"--json"}).find("\"busy\":true,\"holderPid\":" + holder + ","), std::string::npos);
     EXPECT_EQ(download.Wait(30000), 0) << download.Err();
     EXPECT_NE(Ports({}).find(rig.device + "  COM7\n"), std::string::npos);
+    ::unsetenv("TAVEXDL_COM7");
+}
+
+// A FIFO or a link to /dev/zero under a port's lock file name, put in /tmp
+// by anyone, is never opened nor read: the listing ends, and names no holder.
+TEST(Ports, ListAPortWhoseLockFileIsAFifoOrALinkToZero)
+{
+    DownloadRig rig({});
+    ASSERT_EQ(::setenv("TAVEXDL_COM7", rig.device.c_str(), 1), 0);
+    std::string lock = "/tmp/LCK.." + rig.device.substr(5);
+    std::replace(lock.begin() + 10, lock.end(), '/', '_');
+    for (const auto& plant : {+[](const char* path) { return ::mkfifo(path, 0666); },
+                              +[](const char* path) { return ::symlink("/dev/zero", path); }}) {
+        ASSERT_EQ(plant(lock.c_str()), 0);
+        EXPECT_NE(Ports({"--json"}).find("\"busy\":false,\"holderPid\":null,"), std::string::npos);
+        ::unlink(lock.c_str());
+    }
     ::unsetenv("TAVEXDL_COM7");
 }
 

@@ -1,12 +1,20 @@
 #include "serial/posix/port_lock_files.h"
 
+#include "pseudo_terminal.h"
+#include "serial/comm_control.h"
 #include "serial/posix/lock_failure.h"
+#include "serial/qt/port_backend.h"
 
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +87,100 @@ TEST(PortLockFiles, AreFoundHeldStaleOrForeign)
     ASSERT_TRUE(lock);
     EXPECT_EQ(lock->kind, LockFileState::Kind::Held);
     EXPECT_EQ(lock->path, second.Path() + "/LCK..ttyUSB0");
+}
+
+// Anyone may write in /tmp: what stands there under a lock file's name and
+// is no regular file is in the way, and is never opened nor read (a FIFO
+// would block the open for good, /dev/zero would be read without end).
+TEST(PortLockFiles, WhatIsNoRegularFileIsInTheWayAndNeverRead)
+{
+    test::ScratchDirectory locks;
+    const std::vector<std::string> folders = {locks.Path()};
+    const std::string path = locks.Path() + "/LCK..ttyUSB0";
+    const std::string liveLock = locks.Path() + "/live";
+    locks.Write("live", std::to_string(::getpid()) + "\n");
+    const std::pair<const char*, std::function<int()>> plants[] = {
+        {"a FIFO nobody writes", [&] { return ::mkfifo(path.c_str(), 0666); }},
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", path.c_str()); }},
+        {"a link to a live lock", [&] { return ::symlink(liveLock.c_str(), path.c_str()); }},
+        {"a folder", [&] { return ::mkdir(path.c_str(), 0755); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(plant(), 0);
+        const std::optional<LockFileState> lock = LockInTheWay("/dev/ttyUSB0", folders);
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(lock->kind, LockFileState::Kind::NotAFile);
+        EXPECT_EQ(lock->path, path);
+        EXPECT_EQ(LiveLockHolder("/dev/ttyUSB0", folders), std::nullopt);
+        EXPECT_EQ(LockFailureReason("/dev/ttyUSB0", folders)->text,
+                  path + ", where the device's lock file would be, is not a regular file and is in the way; "
+                         "remove it if no program uses the device");
+        ASSERT_EQ(::remove(path.c_str()), 0);
+    }
+}
+
+long SystemPidMax()
+{
+    std::ifstream file("/proc/sys/kernel/pid_max");
+    long pidMax = 0;
+    file >> pidMax;
+    return pidMax;
+}
+
+// Only an id another program can have is a holder: 0 and negative ids would
+// make kill() ask about whole groups (4294967295 is -1 to it), 1 is init.
+TEST(PortLockFiles, AnIdNoOtherProgramCanHaveHoldsNothing)
+{
+    test::ScratchDirectory locks;
+    const std::vector<std::string> folders = {locks.Path()};
+    for (const std::string& content :
+         {std::string("0\n"), std::string("1\n"), std::string("-5\n"), std::string("4294967295\n"),
+          std::to_string(SystemPidMax() + 1) + "\n", std::string("  42abc\n"), std::string("99999999999999999999\n"),
+          std::string(100000, '7')}) {
+        SCOPED_TRACE(content.substr(0, 24));
+        EXPECT_EQ(LockPid(content), std::nullopt);
+        locks.Write("LCK..ttyUSB0", content);
+        const std::optional<LockFileState> lock = LockInTheWay("/dev/ttyUSB0", folders);
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(lock->kind, LockFileState::Kind::Foreign);
+    }
+    char padded[16];
+    std::snprintf(padded, sizeof padded, "%10d\n", static_cast<int>(::getpid()));
+    EXPECT_EQ(LockPid(padded), ::getpid());
+    EXPECT_EQ(LockPid(std::to_string(::getpid()) + "\r\n"), ::getpid());
+}
+
+// A live lock of another program's, in any of the forms serial programs
+// write, keeps the port from this one, and stays where it is: the program
+// judges it before Qt's port would take it for a stale one of its own.
+TEST(PortLockFiles, ALiveLockOfAnyFormKeepsThePortAndStays)
+{
+    const std::string pid = std::to_string(::getpid());
+    char padded[16];
+    std::snprintf(padded, sizeof padded, "%10d\n", static_cast<int>(::getpid()));
+    for (const std::string& content : {std::string(padded), pid + "\n", pid + "\nminicom\nhost\n"}) {
+        SCOPED_TRACE(content);
+        test::PseudoTerminal peer;
+        const std::string lockPath = "/tmp/" + LockFileName(peer.SlavePath());
+        {
+            std::ofstream(lockPath) << content;
+        }
+        QtPortBackend backend;
+        try {
+            backend.Open(peer.SlavePath(), PortState{}, 1024, 512);
+            ADD_FAILURE() << "the port was taken";
+        } catch (const CommControlError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      peer.SlavePath() + ": in use by another program (process " + pid + " holds " + lockPath + ")");
+            EXPECT_EQ(error.Category(), ErrorCategory::kInUse);
+        }
+        EXPECT_FALSE(backend.IsOpen());
+        std::ostringstream kept;
+        kept << std::ifstream(lockPath).rdbuf();
+        EXPECT_EQ(kept.str(), content);
+        ::unlink(lockPath.c_str());
+    }
 }
 
 // The reasons a port's open gives for a lock file it cannot take.

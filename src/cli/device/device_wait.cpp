@@ -21,6 +21,9 @@ DeviceWait WaitForDevice(const std::string& path, int seconds, const std::functi
         if (DeviceReady(path)) {
             return DeviceWait::Appeared;
         }
+        if (NeverASerialDevice(path)) {
+            return DeviceWait::NeverADevice;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             return DeviceWait::TimedOut;
         }
@@ -30,13 +33,15 @@ DeviceWait WaitForDevice(const std::string& path, int seconds, const std::functi
 
 // A device that is there but held, or that this user may not open, did
 // appear: the message says what it waited for in vain.
-std::string DeviceNeverCameMessage(const std::string& path, int seconds)
+DeviceNeverCame DeviceNeverCameMessage(const std::string& path, int seconds)
 {
     if (DevicePresent(path)) {
-        return Format<std::string, int>("Error: The device \"%s\" did not become free within %d seconds.", path,
-                                        seconds);
+        return {Format<std::string, int>("Error: The device \"%s\" did not become free within %d seconds.", path,
+                                         seconds),
+                {WhatKeepsTheDevice(path), ErrorCategory::kInUse}};
     }
-    return Format<std::string, int>("Error: The device \"%s\" did not appear within %d seconds.", path, seconds);
+    return {Format<std::string, int>("Error: The device \"%s\" did not appear within %d seconds.", path, seconds),
+            {"", ErrorCategory::kNotFound}};
 }
 
 } // namespace tavex

@@ -88,6 +88,7 @@ bool SessionRun::DeviceCame(DownloadOutcome& outcome)
     }
     switch (WaitForDevice(device, options_.waitSeconds, [this] { return stopRequested_; })) {
     case DeviceWait::Appeared:
+    case DeviceWait::NeverADevice:  // the session's open says why at once
         return true;
     case DeviceWait::Stopped:
         outcome.result = DownloadResult::Cancelled;
@@ -95,9 +96,10 @@ bool SessionRun::DeviceCame(DownloadOutcome& outcome)
     case DeviceWait::TimedOut:
         break;
     }
-    outcome.message = DeviceNeverCameMessage(device, options_.waitSeconds);
-    outcome.reason = ErrorCategory::kNotFound;
-    reporter_.Message(outcome.message, {"", outcome.reason});
+    const DeviceNeverCame neverCame = DeviceNeverCameMessage(device, options_.waitSeconds);
+    outcome.message = MessageWithDetail(neverCame.message, neverCame.reason.text);
+    outcome.reason = neverCame.reason.category;
+    reporter_.Message(neverCame.message, neverCame.reason);
     return false;
 }
 

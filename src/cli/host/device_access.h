@@ -18,9 +18,18 @@ std::string ComDevicePath(int comNumber);
 bool DevicePresent(const std::string& path);
 
 // The device is there for a session: on Linux a character device this user
-// may read and write that no live lock file claims; on Windows a COM port
-// the system knows.
+// may read and write that no lock file keeps from it (any but a stale one);
+// on Windows a COM port the system knows.
 bool DeviceReady(const std::string& path);
+
+// The path is there but can never be a serial device, however long one
+// waits (on Linux a plain file or a folder); the port's open says why.
+bool NeverASerialDevice(const std::string& path);
+
+// What keeps a present device from a session, where the system tells
+// without opening it (on Linux the lock file in the way, in the words of a
+// refused port); empty when nothing is known.
+std::string WhatKeepsTheDevice(const std::string& path);
 
 // The name the port is opened by, meaning the very file the command line's
 // own checks looked at: on Linux a relative name is taken in the working

@@ -27,9 +27,11 @@ std::optional<SystemReason> OutOfDescriptors()
                         ErrorCategory::kTooManyOpenFiles};
 }
 
+} // namespace
+
 // A stale or foreign lock file keeps the device from this program as one
 // in use would: the user has to act either way.
-SystemReason Described(const LockFileState& lock)
+SystemReason LockFileReason(const LockFileState& lock)
 {
     switch (lock.kind) {
     case LockFileState::Kind::Held:
@@ -44,11 +46,13 @@ SystemReason Described(const LockFileState& lock)
         return {"a lock file this program cannot read, " + lock.path +
                     ", is in the way; remove it if no program uses the device",
                 ErrorCategory::kInUse};
+    case LockFileState::Kind::NotAFile:
+        return {lock.path + ", where the device's lock file would be, is not a regular file and is in the way; "
+                            "remove it if no program uses the device",
+                ErrorCategory::kInUse};
     }
     return {};
 }
-
-} // namespace
 
 std::optional<SystemReason> LockFailureReason(const std::string& device, const std::vector<std::string>& folders)
 {
@@ -61,7 +65,7 @@ std::optional<SystemReason> LockFailureReason(const std::string& device, const s
                             ErrorCategory::kUnsupported};
     }
     if (const std::optional<LockFileState> lock = FindLockFile(device, folders)) {
-        return Described(*lock);
+        return LockFileReason(*lock);
     }
     return std::nullopt;
 }

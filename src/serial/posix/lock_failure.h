@@ -20,4 +20,7 @@ namespace tavex {
 std::optional<SystemReason> LockFailureReason(const std::string& device,
                                              const std::vector<std::string>& folders = LockFolders());
 
+// What a lock file in the way is, in the words of a refused port.
+SystemReason LockFileReason(const LockFileState& lock);
+
 } // namespace tavex

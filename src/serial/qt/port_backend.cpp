@@ -90,8 +90,14 @@ std::string QtPortBackend::ComDevice(std::int16_t comNumber) const { return ComD
 bool QtPortBackend::CanRun(const LineSettings& settings) const { return PortCanRun(settings); }
 
 // Qt keeps the settings of a closed port and applies them as it opens.
+// Every lock file is judged here, before Qt's port sees it: Qt would remove a
+// live lock that lacks its own program-name line as a stale one, and take the
+// port of the program that holds it. Only a stale lock is left to Qt.
 void QtPortBackend::Open(const std::string& device, const PortState& state, std::int16_t, std::int16_t)
 {
+    if (const std::optional<LockFileState> lock = LockInTheWay(device)) {
+        throw CommControlError(device + ": " + LockFileReason(*lock).text, ErrorCategory::kInUse);
+    }
     Configure(state);
     port_.setPortName(QString::fromStdString(device));
     lost_ = false;

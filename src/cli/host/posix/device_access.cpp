@@ -1,5 +1,7 @@
 #include "cli/host/device_access.h"
 
+#include "serial/posix/lock_failure.h"
+#include "serial/posix/lock_failure.h"
 #include "serial/posix/port_lock_files.h"
 #include "serial/qt/com_device_map.h"
 
@@ -36,7 +38,21 @@ bool DeviceReady(const std::string& path)
 {
     struct stat attributes {};
     return ::stat(path.c_str(), &attributes) == 0 && S_ISCHR(attributes.st_mode) &&
-           ::access(path.c_str(), R_OK | W_OK) == 0 && !LiveLockHolder(PortPathOf(path));
+           ::access(path.c_str(), R_OK | W_OK) == 0 && !LockInTheWay(PortPathOf(path));
+}
+
+bool NeverASerialDevice(const std::string& path)
+{
+    struct stat attributes {};
+    return ::stat(path.c_str(), &attributes) == 0 && !S_ISCHR(attributes.st_mode);
+}
+
+std::string WhatKeepsTheDevice(const std::string& path)
+{
+    if (const std::optional<LockFileState> lock = LockInTheWay(PortPathOf(path))) {
+        return LockFileReason(*lock).text;
+    }
+    return ::access(path.c_str(), R_OK | W_OK) != 0 ? "this user may not read and write it" : "";
 }
 
 std::string PortPathOf(const std::string& path)

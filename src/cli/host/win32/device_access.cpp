@@ -25,6 +25,11 @@ bool DevicePresent(const std::string& path)
 // Opening a port to see whether it is free would drop DTR at its close.
 bool DeviceReady(const std::string& path) { return DevicePresent(path); }
 
+// A file or NUL opens as a device and is then found to be no port.
+bool NeverASerialDevice(const std::string&) { return false; }
+
+std::string WhatKeepsTheDevice(const std::string&) { return {}; }
+
 std::string PortPathOf(const std::string& path) { return path; }
 
 std::optional<int> ComNumberNamedBy(const std::string& path) { return ComPortNumber(path); }
