@@ -1,5 +1,7 @@
 #include "image/image_check.h"
 
+#include "text/format.h"
+
 #include <algorithm>
 #include <set>
 
@@ -61,9 +63,13 @@ ImageCheckReport CheckDeclaredVersions(const ImageToCheck& image)
     return CheckVersions(image, std::vector<std::int32_t>(declared.begin(), declared.end()));
 }
 
-} // namespace
+// Every pass reads every record, sent or dropped.
+bool NoFirmwareIn(const ImageStatistics& statistics)
+{
+    return statistics.flashSectors == 0 && statistics.writeBlocks == 0;
+}
 
-ImageCheckReport CheckImage(const ImageToCheck& image, std::optional<std::int32_t> keyboardHardware)
+ImageCheckReport CheckAnyVersions(const ImageToCheck& image, std::optional<std::int32_t> keyboardHardware)
 {
     if (keyboardHardware) {
         return CheckVersions(image, {*keyboardHardware});
@@ -72,6 +78,29 @@ ImageCheckReport CheckImage(const ImageToCheck& image, std::optional<std::int32_
         return CheckVersions(image, {0});
     }
     return CheckDeclaredVersions(image);
+}
+
+} // namespace
+
+ImageCheckReport CheckImage(const ImageToCheck& image, std::optional<std::int32_t> keyboardHardware)
+{
+    ImageCheckReport report = CheckAnyVersions(image, keyboardHardware);
+    if (report.valid && NoFirmwareIn(report.statistics)) {
+        report.valid = false;
+        report.message = Message<string_id::kNoFirmwareRecords>(image.fileName);
+    }
+    return report;
+}
+
+// An .s20 pass for no listed version stops at "#hardware"; a pass for any
+// version it lists reads every record.
+bool HoldsNoFirmware(const ImageToCheck& image)
+{
+    ScanPass pass = RunPass(image, image.fileKind == FileKind::S19 ? 0 : kNoListedVersion);
+    if (!pass.passes && !pass.hardwareList.empty()) {
+        pass = RunPass(image, pass.hardwareList.front());
+    }
+    return pass.passes && NoFirmwareIn(pass.statistics);
 }
 
 } // namespace tavex

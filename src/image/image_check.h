@@ -42,7 +42,14 @@ struct ImageToCheck {
 };
 
 // Without a version, an .s19 image is checked for version 0 and an .s20
-// image for every version of its "#hardware" list.
+// image for every version of its "#hardware" list. An image that holds no
+// firmware (below) is invalid.
 ImageCheckReport CheckImage(const ImageToCheck& image, std::optional<std::int32_t> keyboardHardware);
+
+// The image reads to its end without a fault and holds no flash-sector and
+// no write-block record, for any hardware version: it would send a keyboard
+// its end alone. An .s20 image whose records are all for other versions
+// holds firmware; an image with a fault is left to the fault's message.
+bool HoldsNoFirmware(const ImageToCheck& image);
 
 } // namespace tavex

@@ -96,6 +96,11 @@ void DownloadSession::OnDownload()
     }
     imageFile = std::move(opened.imageFile);
     HoldSnapshot(opened.fileLength);
+    if (SnapshotHoldsNoFirmware(opened.fileKind)) {
+        CloseImage();
+        window.ShowMessage(Message<string_id::kNoFirmwareRecords>(fileName), {});
+        return;
+    }
     directiveParser.fileKind = opened.fileKind;
     directiveParser.Reset();
     portHandler.SetState(bpStateGOONLINE);
@@ -116,6 +121,17 @@ void DownloadSession::HoldSnapshot(std::uint64_t fileLength)
     snapshotSource = std::make_unique<MemoryByteSource>(snapshot->bytes, snapshot->readFailed);
     imageSha256 = snapshot->sha256;
     image = {snapshotSource.get(), fileLength, 0, 0, fileName};
+}
+
+// Read before any frame: a download of no firmware would end "good" having
+// written nothing.
+bool DownloadSession::SnapshotHoldsNoFirmware(FileKind kind) const
+{
+    const std::shared_ptr<const ImageSnapshot> held = snapshot;
+    ImageToCheck whole{kind, fileName, image.fileLength, [held](std::string&) -> std::unique_ptr<IByteSource> {
+                           return std::make_unique<MemoryByteSource>(held->bytes, held->readFailed);
+                       }};
+    return HoldsNoFirmware(whole);
 }
 
 // Configures the port at this speed and sends the machine on-line; a port

@@ -5,6 +5,7 @@
 // status line, the progress bar and the ways a session ends.
 
 #include "image/directive_parser.h"
+#include "image/image_check.h"
 #include "image/image_cursor.h"
 #include "image/image_snapshot.h"
 #include "image/memory_byte_source.h"
@@ -111,6 +112,7 @@ private:
     void ErrorEnd(FileKind machine, ProtocolState stepState);
     void CloseImage();
     void HoldSnapshot(std::uint64_t fileLength);
+    bool SnapshotHoldsNoFirmware(FileKind kind) const;
     bool ImagePassesFor(FileKind machine, int hardware);
     void SetMachineState(ProtocolState state);
     void PostStep() { host.PostStepMessage(); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include <fcntl.h>
@@ -20,6 +21,31 @@ namespace {
 
 using test::ChildProcess;
 using test::DownloadRig;
+
+// A truncated or emptied copy of the firmware would be a good download that
+// wrote nothing: `check` finds it invalid, and a download refuses it before
+// any frame, the keyboard untouched, the log saying why.
+TEST(Refusals, AnImageWithoutFirmwareIsInvalidAndNeverSent)
+{
+    DownloadRig rig({});
+    const std::string log = rig.scratch.Path() + "/station.csv";
+    for (const auto& [name, text] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"empty.s19", ""}, {"end-only.s19", "S804000000FB\r\n"}, {"directives.s20", "#schema 1\r\n#hardware 1\r\n"}}) {
+        SCOPED_TRACE(name);
+        const std::string image = rig.scratch.Write(name, text);
+        const std::string message = "Error: \"" + image + "\" holds no firmware: no flash-sector or write-block record.";
+        ChildProcess check(TAVEXDL_CLI, {"check", image});
+        EXPECT_EQ(check.Wait(10000), 1);
+        EXPECT_NE((check.RestOfOut() + check.Err()).find(message), std::string::npos) << check.Err();
+        ChildProcess download(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--log", log});
+        EXPECT_EQ(download.Wait(10000), 1);
+        EXPECT_NE(download.Err().find(message), std::string::npos) << download.Err();
+    }
+    const std::string logged = test::Slurp(log);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4) << logged;  // the header and three failures
+    EXPECT_EQ(logged.find(",ok,"), std::string::npos) << logged;
+    EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
+}
 
 // A usage error touches nothing: not the keyboard, and not the log, which is
 // not even created.

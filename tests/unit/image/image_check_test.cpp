@@ -65,13 +65,26 @@ TEST(ImageCheck, ReportsAFaultBeforeTheHardwareListOnceForEveryKeyboard)
     EXPECT_EQ(checked.passes, 1);
 }
 
-TEST(ImageCheck, PassesAnS20ImageWithoutRecordsOrHardwareForAnyKeyboard)
+// Read without a fault, but with nothing to write: a download of it would
+// end good having written nothing.
+TEST(ImageCheck, FindsAnImageWithoutFirmwareInvalid)
 {
-    CheckedImage checked(Lines({"// nothing yet", "#schema 1"}), FileKind::S20);
-    const ImageCheckReport report = CheckImage(checked.image, std::nullopt);
-    EXPECT_TRUE(report.valid);
-    EXPECT_TRUE(report.verdicts.empty());
-    EXPECT_EQ(report.statistics.lines, 2);
+    const std::pair<std::string, FileKind> images[] = {
+        {Lines({"// nothing yet", "#schema 1"}), FileKind::S20},
+        {Lines({"#schema 1", "#hardware 1, 2", test::EndOfTableLine()}), FileKind::S20},
+        {"", FileKind::S19},
+        {Lines({test::EndOfTableLine()}), FileKind::S19},
+    };
+    for (const auto& [text, kind] : images) {
+        SCOPED_TRACE(text);
+        CheckedImage checked(text, kind);
+        const ImageCheckReport report = CheckImage(checked.image, std::nullopt);
+        EXPECT_FALSE(report.valid);
+        EXPECT_EQ(report.message,
+                  "Error: \"" + checked.image.fileName + "\" holds no firmware: no flash-sector or write-block record.");
+        CheckedImage again(text, kind);
+        EXPECT_TRUE(HoldsNoFirmware(again.image));
+    }
 }
 
 TEST(ImageCheck, ChecksAnS19ImageForTheGivenVersionOfZeroOrOne)

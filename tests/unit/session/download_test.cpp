@@ -305,7 +305,7 @@ TEST(S20Download, StopsAtTheFaultsOfTheImageWithTheirMessages)
     };
     const std::string block = test::WriteBlockLine(0x100, {1});
     for (const Case& c : {
-             Case{Lines({"#schema 1", "#hardware 1, 2"}), 3,
+             Case{Lines({"#schema 1", "#hardware 1, 2", block, test::EndOfTableLine()}), 3,
                   "Error: The file \"t.s20\" does not support this version of the keyboard hardware.\n\n"
                   "File supports hardware version(s):\t1, 2\nCurrent keyboard hardware version:\t3",
                   2},
@@ -323,6 +323,46 @@ TEST(S20Download, StopsAtTheFaultsOfTheImageWithTheirMessages)
         bench.Open();
         ASSERT_TRUE(bench.Download("t.s20"));
         EXPECT_EQ(bench.host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(bench.control().frames.size(), c.framesSent);
+    }
+}
+
+// An image that holds no firmware would be a good download that wrote
+// nothing (a truncated or emptied copy on a production line): it is refused
+// before any frame, with the port never opened. An .s20 image whose records
+// are all for another keyboard keeps its end-of-table download, and a fault
+// keeps its own message.
+TEST(NoFirmware, AnImageWithoutARecordToWriteIsRefusedBeforeAnyFrame)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string image;
+        std::string message;  // empty: the download runs to its end
+        std::size_t framesSent;
+    };
+    const std::string block = test::WriteBlockLine(0x100, {1});
+    const std::string noFirmware = "\" holds no firmware: no flash-sector or write-block record.";
+    for (const Case& c : {
+             Case{"an empty .s19", "e.s19", "", "Error: \"e.s19" + noFirmware, 0},
+             Case{"an end-of-table alone", "e.s19", Lines({test::EndOfTableLine()}), "Error: \"e.s19" + noFirmware, 0},
+             Case{"directives alone", "e.s20", Lines({"#schema 1", "#hardware 1"}), "Error: \"e.s20" + noFirmware, 0},
+             Case{"directives and an end", "e.s20", Lines({"#schema 1", "#hardware 1", test::EndOfTableLine()}),
+                  "Error: \"e.s20" + noFirmware, 0},
+             Case{"records for another keyboard", "e.s20",
+                  Lines({"#schema 1", "#hardware 1, 2", "#if-hardware 2", block, "#endif", test::EndOfTableLine()}), "",
+                  3},
+             Case{"a fault first", "e.s19", Lines({"S9"}), "Error: Unrecognized command \"S9\" on line 1 of \"e.s19\".",
+                  2},
+         }) {
+        SCOPED_TRACE(c.what);
+        KeyboardConfig config;
+        config.hardwareVersion = 1;
+        SessionBench bench(config);
+        bench.files.Add(c.name, c.image);
+        bench.Open();
+        ASSERT_TRUE(bench.Download(c.name));
+        EXPECT_EQ(bench.host.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(bench.control().frames.size(), c.framesSent);
     }
 }
