@@ -2,6 +2,7 @@
 
 #include "cli/output/terminal_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,17 @@ std::optional<std::string_view> CommandArguments::Value()
     }
     ++at_;
     return value;
+}
+
+bool CommandArguments::FirstUse()
+{
+    if (std::find(used_.begin(), used_.end(), Current()) != used_.end()) {
+        std::fprintf(stderr, "%s: %s is given twice; give it once\n", std::string(command_).c_str(),
+                     TerminalSafe(Current()).c_str());
+        return false;
+    }
+    used_.push_back(Current());
+    return true;
 }
 
 } // namespace tavex

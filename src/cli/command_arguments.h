@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tavex {
 
@@ -29,12 +30,18 @@ public:
     // with the reason on stderr, when there is none or it is an option.
     std::optional<std::string_view> Value();
 
+    // For an option that takes one value: false, with the reason on stderr,
+    // when it was given before. The last would win and the first be dropped
+    // unseen ("--log a --log b" would never write a).
+    bool FirstUse();
+
 private:
     std::string_view command_;
     std::span<const std::string_view> arguments_;
     std::size_t at_ = 0;
     bool started_ = false;
     bool optionsEnded_ = false;
+    std::vector<std::string_view> used_;
 };
 
 } // namespace tavex

@@ -316,7 +316,10 @@ TEST_F(CheckCli, AnswersUsageErrorsWithExitCodeTwo)
              {}, {"flash"}, {"check"}, {"check", image, "--hardware"}, {"check", image, "--hardware", "256"},
              {"check", image, "--hardware", "-1"}, {"check", image, "--hardware", "1x"}, {"check", image, "--fast"},
              {"check", image, image}, {"check", image, "--flash-out"}, {"check", image, "--flash-out", "--json"},
-             {"check", "--", image, "--json"}, {"check", image, "--flash-out", ""}}) {
+             {"check", "--", image, "--json"}, {"check", image, "--flash-out", ""},
+             // A second value would silently drop the first.
+             {"check", image, "--hardware", "0", "--hardware", "1"},
+             {"check", image, "--hardware", "0", "--flash-out", "a", "--flash-out", "b"}}) {
         const CliRun run = Cli(arguments);
         EXPECT_EQ(run.exitCode, 2) << testing::PrintToString(arguments);
         EXPECT_NE(run.err.find("usage: tavexdl-cli check FILE"), std::string::npos) << run.err;

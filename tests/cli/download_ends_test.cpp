@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <fstream>
 #include <regex>
+#include <sys/resource.h>
 
 namespace tavex {
 namespace {
@@ -90,6 +92,31 @@ struct LogCase {
     int exitCode;
     std::string err;         // what stderr must hold
     std::string keyboardGot;  // what the simulator's summary must hold
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // the program's: a log that cannot grow, as on a full disk
+};
+
+// The limit the next program started gets on the size of the files it
+// writes; a write past it fails (EFBIG) instead of ending the program.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limit{bytes, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signalBefore_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*signalBefore_)(int) = nullptr;
 };
 
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
@@ -101,7 +128,13 @@ TEST_P(StationLogOfOneDevice, IsWrittenOrRefusedOrReportedButNeverLostSilently)
     const LogCase& c = GetParam();
     DownloadRig rig({});
     const std::string log = c.log.front() == '/' ? c.log : rig.scratch.Path() + "/" + c.log;
-    EXPECT_EQ(rig.Download(rig.Sample("keyboard-small.s19"), {"--log", log}), c.exitCode);
+    const std::string image = rig.Sample("keyboard-small.s19");
+    int exitCode = -1;
+    {
+        const ScopedFileSizeLimit limit(c.fileSizeLimit);
+        exitCode = rig.Download(image, {"--log", log});
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_NE(rig.err.find(c.err), std::string::npos) << rig.err;
     if (c.exitCode == 0) {
         const std::regex entry(std::string("^") + kHeader + R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,")" + rig.device +
@@ -119,9 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LogCase{"Unopenable", "missing-folder/downloads.csv", 2,
                             "/missing-folder/downloads.csv\" could not be opened: No such file or directory\n",
                             "frames: C0 0"},
-                    LogCase{"DiskFull", "/dev/full", 1,
-                            "the log \"/dev/full\" could not be written: No space left on device\n",
-                            "blocks written: 7"}),
+                    // A log must be a regular file (/dev/full is refused): a
+                    // file that cannot grow past 128 bytes, room for the
+                    // port's lock file but not for the log's line, stands
+                    // for a full disk.
+                    LogCase{"DiskFull", "downloads.csv", 1, "/downloads.csv\" could not be written: File too large\n",
+                            "blocks written: 7", 128}),
     [](const testing::TestParamInfo<LogCase>& info) { return info.param.name; });
 
 // The header goes into a new or empty log only: a second run appends its

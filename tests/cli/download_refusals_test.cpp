@@ -47,6 +47,29 @@ TEST(Refusals, AnImageWithoutFirmwareIsInvalidAndNeverSent)
     EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
 }
 
+// Another user's link in /tmp names a file of that user's choice (root's
+// own, for root): the log is not written through it. Only root can give a
+// link to another user.
+TEST(Refusals, ALogThatIsAnotherUsersLinkInTmpIsNotFollowed)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link another user's";
+    }
+    DownloadRig rig({});
+    const std::string target = rig.scratch.Write("chosen", "mine\n");
+    const std::string link = "/tmp/tavex-log-link-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    ChildProcess cli(TAVEXDL_CLI, {"download", rig.Sample("keyboard-small.s19"), "--device", rig.device, "--log", link});
+    EXPECT_EQ(cli.Wait(10000), 2);
+    EXPECT_NE(cli.Err().find("the log \"" + link + "\" is another user's link in a folder anyone may write to"),
+              std::string::npos)
+        << cli.Err();
+    ::unlink(link.c_str());
+    EXPECT_EQ(test::Slurp(target), "mine\n");
+    EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
+}
+
 // A usage error touches nothing: not the keyboard, and not the log, which is
 // not even created.
 TEST(Refusals, ArgumentsThatNameNoKeyboardOrOneTwiceAreUsageErrors)
@@ -56,6 +79,9 @@ TEST(Refusals, ArgumentsThatNameNoKeyboardOrOneTwiceAreUsageErrors)
     const std::string log = rig.scratch.Path() + "/station.csv";
     const std::string link = rig.scratch.Path() + "/same-keyboard";
     ASSERT_EQ(::symlink(rig.device.c_str(), link.c_str()), 0);
+    const std::string fifo = rig.scratch.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    DownloadRig other({});  // another keyboard, whose line a log must never go down
     struct Case {
         std::vector<std::string> targets;
         std::string err;
@@ -72,8 +98,19 @@ TEST(Refusals, ArgumentsThatNameNoKeyboardOrOneTwiceAreUsageErrors)
              // A CSV line appended to the image or to the port harms the firmware.
              Case{{"--device", rig.device, "--log", image}, "the log \"" + image + "\" is the image file"},
              Case{{"--device", rig.device, "--log", link}, "the log \"" + link + "\" is the device of " + rig.device},
+             // A log is a regular file: not a terminal, a device or a FIFO.
+             Case{{"--device", rig.device, "--log", other.device}, "the log \"" + other.device + "\" is not a regular file"},
+             Case{{"--device", rig.device, "--log", "/dev/null"}, "the log \"/dev/null\" is not a regular file"},
+             Case{{"--device", rig.device, "--log", fifo}, "the log \"" + fifo + "\" is not a regular file"},
+             Case{{"--device", rig.device, "--log", rig.scratch.Path()}, "is not a regular file"},
+             // A second value would silently drop the first: "--log a --log b" never wrote a.
+             Case{{"--device", rig.device, "--log", log, "--log", log + ".second"}, "--log is given twice; give it once"},
+             Case{{"--device", rig.device, "--wait", "1", "--wait", "2"}, "--wait is given twice; give it once"},
          }) {
-        std::vector<std::string> arguments = {"download", image, "--log", log};
+        std::vector<std::string> arguments = {"download", image};
+        if (std::find(c.targets.begin(), c.targets.end(), "--log") == c.targets.end()) {
+            arguments.insert(arguments.end(), {"--log", log});
+        }
         arguments.insert(arguments.end(), c.targets.begin(), c.targets.end());
         ChildProcess cli(TAVEXDL_CLI, arguments);
         EXPECT_EQ(cli.Wait(10000), 2) << testing::PrintToString(arguments);
@@ -84,6 +121,7 @@ TEST(Refusals, ArgumentsThatNameNoKeyboardOrOneTwiceAreUsageErrors)
     }
     EXPECT_EQ(test::Slurp(image), test::Slurp(std::string(TAVEX_EXAMPLES) + "/keyboard-small.s19"));
     EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
+    EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
 }
 
 // Two nodes of one device are one keyboard: two sessions would fight over it.

@@ -29,12 +29,14 @@ else()
 endif()
 # One after another they hold COM1 and the reminder's setting, the longest
 # chain of the suite: they start first (their cost), the rest beside them.
+# Each plain start of tavexdl.exe writes the automation class's registration,
+# which the automation tests point at a server of their own: they hold it too.
 foreach(case IN LISTS tavex_desktop_cases)
   add_test(NAME WindowsDesktop.${case} COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_cases.sh ${case})
   set_tests_properties(WindowsDesktop.${case} PROPERTIES
     TIMEOUT 180
     COST 100
-    RESOURCE_LOCK "com1;reminder-setting"
+    RESOURCE_LOCK "com1;reminder-setting;automation_class"
     ENVIRONMENT "TAVEX_KBSIM=${TAVEX_HOST_KBSIM};TAVEX_DESKTOP_EXE_UNIX=$<TARGET_FILE:tavexdl>;TAVEX_DRIVER_EXE=$<TARGET_FILE:tavex_win32_desktop_driver>;TAVEX_CLI_EXE=$<TARGET_FILE:tavexdl-cli>;TAVEX_EXAMPLES=${PROJECT_SOURCE_DIR}/examples")
 endforeach()
 

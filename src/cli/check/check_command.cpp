@@ -54,12 +54,15 @@ std::optional<CheckOptions> ParseOptions(std::span<const std::string_view> argum
         } else if (arguments.IsOption() && argument == "--json") {
             options.json = true;
         } else if (arguments.IsOption() && argument == "--hardware") {
+            if (!arguments.FirstUse()) {
+                return std::nullopt;
+            }
             if (!(value = arguments.Value()) || !(options.hardware = ParseVersion(*value))) {
                 std::fputs("tavexdl-cli check: --hardware takes a version from 0 to 255\n", stderr);
                 return std::nullopt;
             }
         } else if (arguments.IsOption() && argument == "--flash-out") {
-            if (!(value = arguments.Value())) {
+            if (!arguments.FirstUse() || !(value = arguments.Value())) {
                 return std::nullopt;
             }
             if (value->empty()) {

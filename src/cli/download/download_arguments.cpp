@@ -50,6 +50,10 @@ bool ParseComList(std::string_view text, std::vector<DownloadTarget>& targets)
 bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options)
 {
     const std::string_view option = arguments.Current();
+    const bool repeatable = option == "--device" || option == "--com";
+    if (!repeatable && !arguments.FirstUse()) {
+        return false;
+    }
     const std::optional<std::string_view> value = arguments.Value();
     if (!value) {
         return false;
@@ -134,6 +138,9 @@ std::string LogConflict(const DownloadOptions& options)
         if (SameFile(options.logFile, target.DevicePath())) {
             return shownLog + " is the device of " + TerminalSafe(target.Label()) + "; give the log a file of its own";
         }
+    }
+    if (const std::string why = WhyNotALogFile(options.logFile); !why.empty()) {
+        return shownLog + " " + why + "; give the log a file of its own";
     }
     return {};
 }

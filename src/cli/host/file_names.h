@@ -30,6 +30,13 @@ bool SyncToDisk(std::FILE* file);
 // there yet is no other file).
 bool SameFile(const std::string& first, const std::string& second);
 
+// Why `path` cannot take a log's lines, or empty when it can: what is there
+// must be a regular file (or nothing yet), as a terminal, a device, a FIFO
+// or a socket would carry the lines elsewhere (down another keyboard's
+// line). Off Windows, another user's link in a folder anyone may write to
+// (/tmp) is not followed either: its owner chose where the lines would go.
+std::string WhyNotALogFile(const std::string& path);
+
 // The path of a UTF-8 name, for the standard library's streams.
 std::filesystem::path PathOfName(const std::string& path);
 

@@ -33,6 +33,35 @@ bool SameFile(const std::string& first, const std::string& second)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+namespace {
+
+// A folder anyone may write in and only an entry's owner may remove from.
+bool InAnyonesFolder(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat attributes {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &attributes) == 0 && (attributes.st_mode & S_ISVTX) != 0 &&
+           (attributes.st_mode & S_IWOTH) != 0;
+}
+
+} // namespace
+
+std::string WhyNotALogFile(const std::string& path)
+{
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return {};  // a new file
+    }
+    if (S_ISLNK(entry.st_mode) && entry.st_uid != ::geteuid() && InAnyonesFolder(path)) {
+        return "is another user's link in a folder anyone may write to";
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        return "is not a regular file";
+    }
+    return {};
+}
+
 std::filesystem::path PathOfName(const std::string& path) { return path; }
 
 } // namespace tavex

@@ -80,6 +80,17 @@ bool SameFile(const std::string& first, const std::string& second)
     return one && one == IdentityOf(second);
 }
 
+// A COM port or the device namespace is refused as a device of the
+// download's before this is asked; a folder is no log either.
+std::string WhyNotALogFile(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return "is not a regular file";
+    }
+    return {};
+}
+
 std::filesystem::path PathOfName(const std::string& path) { return WideFromUtf8(path); }
 
 } // namespace tavex
