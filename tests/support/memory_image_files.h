@@ -16,6 +16,13 @@ class MemoryImageFiles final : public IImageFiles {
 public:
     void Add(const std::string& name, const std::string& contents) { files_[name] = {contents.begin(), contents.end()}; }
     void Fail(const std::string& name, OpenedFile::Status status) { failures_[name] = status; }
+    // A file that grew after its length was taken: `length` bytes at the
+    // open, all of `contents` to read.
+    void AddGrown(const std::string& name, const std::string& contents, std::uint64_t length)
+    {
+        grown_[name] = length;
+        Add(name, contents);
+    }
     // A file of `length` bytes whose medium fails after `readable` of them.
     void AddBroken(const std::string& name, const std::string& readable, std::uint64_t length)
     {
@@ -42,7 +49,8 @@ public:
         }
         opened.status = OpenedFile::Status::Opened;
         opened.file = std::make_unique<MemoryByteSource>(file->second);
-        opened.length = file->second.size();
+        const auto grown = grown_.find(path);
+        opened.length = grown != grown_.end() ? grown->second : file->second.size();
         return opened;
     }
 
@@ -50,6 +58,7 @@ private:
     std::map<std::string, std::vector<std::uint8_t>> files_;
     std::map<std::string, OpenedFile::Status> failures_;
     std::map<std::string, std::pair<std::string, std::uint64_t>> broken_;
+    std::map<std::string, std::uint64_t> grown_;
 };
 
 } // namespace tavex::test

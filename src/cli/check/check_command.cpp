@@ -6,6 +6,7 @@
 #include "cli/output/console_output.h"
 #include "cli/exit_codes.h"
 #include "cli/output/terminal_text.h"
+#include "image/bounded_byte_source.h"
 #include "image/image_check.h"
 #include "image/sha256.h"
 #include "image/image_file_checks.h"
@@ -100,7 +101,8 @@ bool WriteFlashListing(IImageFiles& files, const CheckOptions& options, FileKind
         WriteErr("tavexdl-cli check: cannot write " + TerminalSafe(options.flashOut) + "\n");
         return false;
     }
-    FlashOfImage(*image.imageFile, image.fileLength, fileKind, options.hardware.value_or(0)).WriteListing(out);
+    BoundedByteSource asOpened(std::move(image.imageFile), image.fileLength);
+    FlashOfImage(asOpened, image.fileLength, fileKind, options.hardware.value_or(0)).WriteListing(out);
     return static_cast<bool>(out.flush());
 }
 
@@ -164,17 +166,20 @@ int RunCheckCommand(std::span<const std::string_view> arguments, IImageFiles& fi
         const std::string path(options->file);
         ImageToCheck image{opened.fileKind, opened.fileName, opened.fileLength, {}};
         // The first pass reads the file the checks opened (hashed for JSON);
-        // a later pass (one per hardware version) opens it again.
+        // a later pass (one per hardware version) opens it again. Each reads
+        // the length taken at the first open and no further, as a download's
+        // snapshot does: a writer appending meanwhile changes nothing checked.
         image.openSource = [&](std::string& message) -> std::unique_ptr<IByteSource> {
-            if (opened.imageFile && options->json) {
-                return std::make_unique<HashingSource>(std::move(opened.imageFile), checked.imageSha256);
+            std::unique_ptr<IByteSource> file = std::move(opened.imageFile);
+            if (!file) {
+                OpenedImage again = OpenImage(files, path);
+                message = again.message;
+                file = std::move(again.imageFile);
+            } else if (options->json) {
+                return std::make_unique<HashingSource>(
+                    std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength), checked.imageSha256);
             }
-            if (opened.imageFile) {
-                return std::move(opened.imageFile);
-            }
-            OpenedImage again = OpenImage(files, path);
-            message = again.message;
-            return std::move(again.imageFile);
+            return file ? std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength) : nullptr;
         };
         report = CheckImage(image, options->hardware);
     }
