@@ -77,6 +77,7 @@ OpenedImage OpenImage(IImageFiles& files, std::string_view typedName)
         }
         image.imageFile = std::move(opened.file);
         image.fileLength = opened.length;
+        image.stamp = opened.stamp;
         break;
     }
     return image;

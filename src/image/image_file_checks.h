@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,7 @@ ImageName CheckImageName(std::string_view typedName);
 struct OpenedImage {
     std::unique_ptr<IByteSource> imageFile;  // null when a check failed
     std::uint64_t fileLength = 0;
+    std::optional<FileStamp> stamp;  // which file was opened, and how it stood
     std::string fileName;
     FileKind fileKind = FileKind::None;
     std::string message;

@@ -95,7 +95,7 @@ void DownloadSession::OnDownload()
         return;
     }
     imageFile = std::move(opened.imageFile);
-    HoldSnapshot(opened.fileLength);
+    HoldSnapshot(opened.fileLength, opened.stamp);
     if (SnapshotHoldsNoFirmware(opened.fileKind)) {
         CloseImage();
         window.ShowMessage(Message<string_id::kNoFirmwareRecords>(fileName), {});
@@ -115,9 +115,9 @@ void DownloadSession::OnDownload()
 
 // The file stays open and locked until the download ends, but the transfer
 // reads this copy of it.
-void DownloadSession::HoldSnapshot(std::uint64_t fileLength)
+void DownloadSession::HoldSnapshot(std::uint64_t fileLength, const std::optional<FileStamp>& stamp)
 {
-    snapshot = files.Snapshot(window.FileFieldText(), *imageFile, fileLength);
+    snapshot = files.Snapshot(window.FileFieldText(), stamp, *imageFile, fileLength);
     snapshotSource = std::make_unique<MemoryByteSource>(snapshot->bytes, snapshot->readFailed);
     imageSha256 = snapshot->sha256;
     image = {snapshotSource.get(), fileLength, 0, 0, fileName};

@@ -111,7 +111,7 @@ private:
     void ReturnToIdle();
     void ErrorEnd(FileKind machine, ProtocolState stepState);
     void CloseImage();
-    void HoldSnapshot(std::uint64_t fileLength);
+    void HoldSnapshot(std::uint64_t fileLength, const std::optional<FileStamp>& stamp);
     bool SnapshotHoldsNoFirmware(FileKind kind) const;
     bool ImagePassesFor(FileKind machine, int hardware);
     void SetMachineState(ProtocolState state);

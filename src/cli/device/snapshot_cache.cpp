@@ -2,16 +2,18 @@
 
 namespace tavex {
 
-std::shared_ptr<const ImageSnapshot> SnapshotCache::Snapshot(const std::string& path, IByteSource& file,
+std::shared_ptr<const ImageSnapshot> SnapshotCache::Snapshot(const std::string& path,
+                                                             const std::optional<FileStamp>& stamp, IByteSource& file,
                                                              std::uint64_t length)
 {
     const std::lock_guard lock(mutex_);
     Held& held = held_[path];
-    if (std::shared_ptr<const ImageSnapshot> shared = held.snapshot.lock(); shared && held.length == length) {
+    const bool sameFile = stamp && held.stamp == stamp && held.length == length;
+    if (std::shared_ptr<const ImageSnapshot> shared = held.snapshot.lock(); shared && sameFile) {
         return shared;
     }
     auto snapshot = std::make_shared<const ImageSnapshot>(TakeSnapshot(file, length));
-    held = {snapshot, length};
+    held = {snapshot, stamp, length};
     return snapshot;
 }
 

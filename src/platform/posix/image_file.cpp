@@ -84,6 +84,12 @@ OpenedFile SystemImageFiles::Open(const std::string& path)
     OpenedFile opened;
     opened.status = OpenedFile::Status::Opened;
     opened.length = static_cast<std::uint64_t>(length);
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    opened.stamp = FileStamp{static_cast<std::uint64_t>(openedAttributes.st_dev),
+                             static_cast<std::uint64_t>(openedAttributes.st_ino), opened.length,
+                             nanoseconds(openedAttributes.st_mtim), nanoseconds(openedAttributes.st_ctim)};
     opened.file = std::make_unique<PosixImageFile>(descriptor);
     return opened;
 }

@@ -38,6 +38,30 @@ bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == E
 
 } // namespace
 
+namespace {
+
+std::int64_t Ticks(const FILETIME& time)
+{
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+// The volume and file index name the file; the last write and the change
+// time (of data or attributes) tell a file written to since.
+std::optional<FileStamp> StampOf(HANDLE handle, std::uint64_t length)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandle(handle, &information) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return std::nullopt;
+    }
+    return FileStamp{information.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow, length,
+                     Ticks(information.ftLastWriteTime), static_cast<std::int64_t>(basic.ChangeTime.QuadPart)};
+}
+
+} // namespace
+
 OpenedFile SystemImageFiles::Open(const std::string& path)
 {
     const std::wstring widePath = WideFromUtf8(path);
@@ -69,6 +93,7 @@ OpenedFile SystemImageFiles::Open(const std::string& path)
     OpenedFile opened;
     opened.status = OpenedFile::Status::Opened;
     opened.length = static_cast<std::uint64_t>(length.QuadPart);
+    opened.stamp = StampOf(handle, opened.length);
     opened.file = std::make_unique<Win32ImageFile>(handle);
     return opened;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tavex {
 namespace {
 
@@ -18,6 +20,31 @@ protected:
     const std::string& directory_ = scratch_.Path();
     SystemImageFiles files_;
 };
+
+// A file moved in place of another (as a line's new release arrives) is
+// another file, even of the same length; the same file opened again is not.
+TEST_F(SystemImageFilesTest, StampAFileMovedInPlaceOfAnotherAsAnother)
+{
+    const std::string image = Write("fw.s19", "S804FFFFFFFE\r\n");
+    std::optional<FileStamp> first;
+    std::optional<FileStamp> again;
+    {
+        const OpenedFile opened = files_.Open(image);
+        first = opened.stamp;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->length, opened.length);
+    }
+    again = files_.Open(image).stamp;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *first);
+
+    const std::string replacement = Write("new.s19", "S804FFFFFFFD\r\n");
+    std::filesystem::rename(replacement, image);  // over it, as mv does
+    const OpenedFile replaced = files_.Open(image);
+    ASSERT_TRUE(replaced.stamp);
+    EXPECT_EQ(replaced.length, first->length);
+    EXPECT_NE(*replaced.stamp, *first);
+}
 
 TEST_F(SystemImageFilesTest, ServesEveryByteInAnyPieceSizeAcrossItsBuffer)
 {
