@@ -164,6 +164,40 @@ TEST(DeviceNames, ARelativeNameIsTheFileInTheWorkingFolder)
     EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
 }
 
+// TAVEXDL_COM<N> names one file for the program's checks and for the port:
+// a relative name is the file in the working folder, as a --device name is,
+// never /dev's file of that name (here the other keyboard's); --wait finds
+// it there too. One that names no file is refused naming the file it was
+// taken as.
+TEST(DeviceNames, ARelativeComMappingIsTheFileInTheWorkingFolder)
+{
+    DownloadRig named({});
+    DownloadRig other({});
+    const std::string image = named.Sample("keyboard-small.s19");
+    const std::string folder = named.scratch.Path();
+    ASSERT_EQ(::mkdir((folder + "/pts").c_str(), 0700), 0);
+    const std::string sameAsOthers = "pts/" + other.device.substr(other.device.rfind('/') + 1);
+    ASSERT_EQ(::symlink(named.device.c_str(), (folder + "/" + sameAsOthers).c_str()), 0);
+    // $0 the folder, $1 the mapping, $2 the program, $3 the image, then options.
+    const char* const script =
+        "cd \"$0\" && export TAVEXDL_COM1=\"$1\" && cli=\"$2\" image=\"$3\" && shift 3 && "
+        "exec \"$cli\" download \"$image\" --com 1 --json \"$@\"";
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, std::vector<std::string>{"--wait", "3"}}) {
+        std::vector<std::string> arguments = {"-c", script, folder, sameAsOthers, TAVEXDL_CLI, image};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        ChildProcess cli("/bin/sh", arguments);
+        EXPECT_EQ(cli.Wait(30000), 0) << testing::PrintToString(options) << "\n" << cli.RestOfOut() << cli.Err();
+    }
+    const std::string writtenSummary = named.Summary();
+    EXPECT_NE(writtenSummary.find("tables: 2"), std::string::npos) << writtenSummary;
+    EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
+
+    ChildProcess missing("/bin/sh", {"-c", script, folder, "pts/none", TAVEXDL_CLI, image});
+    EXPECT_EQ(missing.Wait(30000), 1);
+    const std::string out = missing.RestOfOut();
+    EXPECT_NE(out.find(folder + "/pts/none: No such file or directory"), std::string::npos) << out;
+}
+
 TEST(Refusals, ADeviceThatCannotBeOpenedIsReportedWithTheReason)
 {
     DownloadRig rig({});

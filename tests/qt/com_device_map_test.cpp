@@ -1,12 +1,16 @@
 #include "serial/qt/com_device_map.h"
 
 #include "scoped_environment.h"
+#include "support/scratch_directory.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavex {
 namespace {
@@ -52,6 +56,27 @@ TEST(ComDeviceName, TakesTheEnvironmentThenTheUserSettingThenTheSerialDevice)
         PutPortSetting(source.comNumber, std::nullopt);
     }
     PutPortSetting(5, std::nullopt);
+}
+
+// A relative name is the file in the working folder, as a --device name is,
+// links followed to the device: never /dev's file of that name, which the
+// port library would take it for. One that names no file stays the path it
+// was taken as, for the open's refusal to name.
+TEST(ComDeviceName, TakesARelativeNameInTheWorkingFolder)
+{
+    const test::ScratchDirectory folder;
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(::mkdir((folder.Path() + "/pts").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/dev/null", (folder.Path() + "/pts/8").c_str()), 0);
+    std::filesystem::current_path(folder.Path());
+    for (const auto& [name, device] : {std::pair<std::string, std::string>{"pts/8", "/dev/null"},
+                                       {"ttyUSB0", folder.Path() + "/ttyUSB0"},
+                                       {"./missing/pts/3", folder.Path() + "/missing/pts/3"}}) {
+        SCOPED_TRACE(name);
+        const ScopedEnvironment variable("TAVEXDL_COM2", name);
+        EXPECT_EQ(ComDeviceName(2).toStdString(), device);
+    }
+    std::filesystem::current_path(before);
 }
 
 } // namespace

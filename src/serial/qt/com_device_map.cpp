@@ -3,6 +3,8 @@
 #include "text/settings_scope.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QtGlobal>
 
@@ -21,12 +23,27 @@ QString ConfiguredDevice(int comNumber)
     return settings.value(QStringLiteral("Ports/COM%1").arg(comNumber)).toString();
 }
 
+// A relative name is the file in the working folder, as a --device name is,
+// links followed to the device itself: the port library would otherwise
+// take "pts/8" for /dev/pts/8 while the program's own checks look at
+// ./pts/8. A name that names no file stays the path it was resolved to, so
+// that the open's refusal says which file it looked for.
+QString InWorkingFolder(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('/'))) {
+        return name;
+    }
+    const QFileInfo file(QDir::current(), name);
+    const QString device = file.canonicalFilePath();
+    return device.isEmpty() ? file.absoluteFilePath() : device;
+}
+
 } // namespace
 
 QString ComDeviceName(int comNumber)
 {
     const QString configured = ConfiguredDevice(comNumber);
-    return configured.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(comNumber - 1) : configured;
+    return configured.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(comNumber - 1) : InWorkingFolder(configured);
 }
 
 } // namespace tavex
