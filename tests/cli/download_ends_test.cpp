@@ -160,6 +160,50 @@ INSTANTIATE_TEST_SUITE_P(
                             "blocks written: 7", 128}),
     [](const testing::TestParamInfo<LogCase>& info) { return info.param.name; });
 
+// A line is whole or absent: a write that fails half-way (a full disk,
+// played by a file-size limit) is cut back, so the next line, once there is
+// room, is not glued onto a torn one.
+TEST(StationLog, AFailedLineIsCutBackAndTheNextOneIsWhole)
+{
+    DownloadRig rig({});
+    const std::string image = rig.Sample("keyboard-small.s19");
+    const std::string log = rig.scratch.Path() + "/downloads.csv";
+    ASSERT_EQ(rig.Download(image, {"--log", log}), 0) << rig.err;
+    const std::string first = Slurp(log);
+    {
+        const ScopedFileSizeLimit limit(first.size() + 40);  // room for part of a line only
+        EXPECT_EQ(rig.Download(image, {"--log", log}), 1);
+    }
+    EXPECT_NE(rig.err.find("could not be written: File too large"), std::string::npos) << rig.err;
+    EXPECT_EQ(Slurp(log), first) << "a torn line was left";
+    ASSERT_EQ(rig.Download(image, {"--log", log}), 0) << rig.err;
+    const std::string line = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,")" + rig.device + R"(","[^"]*",1,ok,"",)" + SampleSha256() +
+                             R"(,7,101,\d+\.\d{3}\n)";
+    EXPECT_TRUE(std::regex_match(Slurp(log), std::regex(std::string("^") + kHeader + line + line + "$"))) << Slurp(log);
+}
+
+// Two stations that start on one new log write one header: each decides it
+// under the lock that guards its write, from the length it finds there.
+TEST(StationLog, TwoStationsOnOneNewLogWriteOneHeader)
+{
+    DownloadRig first({});
+    DownloadRig second({});
+    const std::string log = first.scratch.Path() + "/shared.csv";
+    ChildProcess one(TAVEXDL_CLI, {"download", first.Sample("keyboard-small.s19"), "--device", first.device, "--log", log});
+    ChildProcess two(TAVEXDL_CLI,
+                     {"download", second.Sample("keyboard-small.s19"), "--device", second.device, "--log", log});
+    EXPECT_EQ(one.Wait(30000), 0) << one.Err();
+    EXPECT_EQ(two.Wait(30000), 0) << two.Err();
+    const std::string written = Slurp(log);
+    std::size_t headers = 0;
+    for (std::size_t at = written.find(kHeader); at != std::string::npos; at = written.find(kHeader, at + 1)) {
+        ++headers;
+    }
+    EXPECT_EQ(headers, 1U) << written;
+    EXPECT_EQ(written.rfind(kHeader, 0), 0U) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
+}
+
 // The header goes into a new or empty log only: a second run appends its
 // line alone, and an older log without a header keeps its shape.
 TEST(StationLog, HasOneHeaderAndLeavesAnOlderLogsShapeAlone)

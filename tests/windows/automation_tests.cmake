@@ -30,12 +30,17 @@ add_executable(tavex_automation_desktop_tests ${CMAKE_CURRENT_LIST_DIR}/automati
 target_link_libraries(tavex_automation_desktop_tests PRIVATE tavex_automation_test_support tavex_win32_desktop_program
   GTest::gtest_main)
 add_dependencies(tavex_automation_desktop_tests tavexdl)
+# COM starts tavexdl.exe on the wine desktop for them; with other wine
+# programs starting beside it, wine once left such an activation hanging
+# for good (1 run in about 10 of the suite, 4 tests at a time): they run
+# alone.
 foreach(case IN ITEMS ReleasingTheObjectEndsTheProgramAutomationStarted ReleasingTheObjectLeavesTheProgramTheUserStarted)
   add_test(NAME AutomationDesktop.${case}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine_desktop.sh $<TARGET_FILE:tavex_automation_desktop_tests>
       --gtest_filter=AutomationDesktop.${case})
   set_tests_properties(AutomationDesktop.${case} PROPERTIES
     TIMEOUT 120
+    RUN_SERIAL TRUE
     RESOURCE_LOCK "automation_class;reminder-setting"
     ENVIRONMENT "TAVEX_DESKTOP_EXE_UNIX=$<TARGET_FILE:tavexdl>")
 endforeach()

@@ -6,8 +6,10 @@
 // the ANSI code page, which cannot hold every name) and names are opened
 // through the UTF-16 calls.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,24 @@ std::FILE* OpenNamedFile(const std::string& path, const char* mode);
 // cut cannot take it back; false with errno set when that failed. A file
 // that cannot be synchronised (a device, a pipe) counts as written.
 bool SyncToDisk(std::FILE* file);
+
+// An exclusive lock of the whole file, which every program of this kind
+// takes before it appends to a log: waits for the others' appends to end.
+// False when the system refused it (the append then goes without).
+bool LockWhileAppending(std::FILE* file);
+void UnlockAfterAppending(std::FILE* file);
+
+// The file's length as the system has it; empty when it cannot tell.
+std::optional<std::uint64_t> LengthOf(std::FILE* file);
+
+// Cuts the file back to `length`, dropping what a failed append left of its
+// line; false when the system refused.
+bool CutBackTo(std::FILE* file, std::uint64_t length);
+
+// Hands the entry of a file just created in its folder to the disk (fsync of
+// the folder), so that a power cut cannot take the new file back. Windows'
+// file systems keep their entries themselves: nothing to do there.
+bool SyncFolderOf(const std::string& path);
 
 // Two names of one file: the same file under any name or link, or two nodes
 // of one device. False when either cannot be looked at (a file that is not

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace tavex {
 
@@ -22,13 +24,20 @@ StationLog::~StationLog()
 bool StationLog::Open(const std::string& path)
 {
     path_ = path;
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(PathOfName(path), ignored);
     file_ = OpenNamedFile(path, "a");
     if (file_ == nullptr) {
         openError_ = "tavexdl-cli download: the log \"" + TerminalSafe(path) + "\" could not be opened: " +
                      std::strerror(errno);
         return false;
     }
-    headerDue_ = std::fseek(file_, 0, SEEK_END) == 0 && std::ftell(file_) == 0;
+    // Unbuffered: a write that fails leaves nothing behind in the program
+    // for a later one to push out after the cut.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (!existed) {
+        SyncFolderOf(path);
+    }
     return true;
 }
 
@@ -67,16 +76,24 @@ void StationLog::Append(const DownloadOutcome& outcome)
     if (file_ == nullptr) {
         return;
     }
-    std::string line = headerDue_ ? kStationLogHeader : "";
+    const bool locked = LockWhileAppending(file_);
+    const std::optional<std::uint64_t> lengthBefore = LengthOf(file_);
+    std::string line = lengthBefore == 0 ? kStationLogHeader : "";
     line += LocalTimeNow() + "," + StationLogColumns(outcome) + "\n";
     std::clearerr(file_);
     errno = 0;
-    const bool written = std::fputs(line.c_str(), file_) >= 0;
-    if (std::fflush(file_) == 0 && written && SyncToDisk(file_)) {
-        headerDue_ = false;
+    const bool written = std::fputs(line.c_str(), file_) >= 0 && std::fflush(file_) == 0 && SyncToDisk(file_);
+    const int error = errno != 0 ? errno : EIO;
+    if (!written && lengthBefore) {
+        CutBackTo(file_, *lengthBefore);
+        SyncToDisk(file_);
+    }
+    if (locked) {
+        UnlockAfterAppending(file_);
+    }
+    if (written) {
         return;
     }
-    const int error = errno != 0 ? errno : EIO;
     writeFailed_ = true;
     WriteErr("tavexdl-cli download: the log \"" + TerminalSafe(path_) + "\" could not be written: " +
              std::strerror(error) + "\n");

@@ -6,7 +6,11 @@
 // log gets the header with its first line; an older log without one is
 // appended to as it is. The file is opened before the first download, each
 // line is on the disk before the next keyboard starts, and a line that
-// cannot be written is reported at once, never lost silently.
+// cannot be written is reported at once, never lost silently. A line is
+// whole or absent: each append holds the file's exclusive lock, decides the
+// header from the length it finds under it (two stations on one new log
+// write one header), and cuts the file back after a failed write, so that
+// no torn line is left for the next one to be glued onto.
 
 #include "cli/output/download_outcome.h"
 
@@ -35,7 +39,6 @@ public:
 private:
     static std::string LocalTimeNow();
     std::FILE* file_ = nullptr;
-    bool headerDue_ = false;
     std::string path_;
     std::string openError_;
     bool writeFailed_ = false;

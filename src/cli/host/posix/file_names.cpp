@@ -1,6 +1,8 @@
 #include "cli/host/file_names.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,43 @@ bool SameFile(const std::string& first, const std::string& second)
         return one.st_rdev == other.st_rdev;
     }
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool LockWhileAppending(std::FILE* file)
+{
+    int result = 0;
+    do {
+        result = ::flock(::fileno(file), LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+void UnlockAfterAppending(std::FILE* file) { ::flock(::fileno(file), LOCK_UN); }
+
+std::optional<std::uint64_t> LengthOf(std::FILE* file)
+{
+    struct stat attributes {};
+    if (::fstat(::fileno(file), &attributes) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(attributes.st_size);
+}
+
+bool CutBackTo(std::FILE* file, std::uint64_t length)
+{
+    return ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+}
+
+bool SyncFolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 namespace {

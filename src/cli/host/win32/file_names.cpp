@@ -32,6 +32,36 @@ std::FILE* OpenNamedFile(const std::string& path, const char* mode)
     return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(std::string(mode) + "bN").c_str());
 }
 
+bool LockWhileAppending(std::FILE* file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    OVERLAPPED whole{};
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+void UnlockAfterAppending(std::FILE* file)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    OVERLAPPED whole{};
+    UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+std::optional<std::uint64_t> LengthOf(std::FILE* file)
+{
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &length)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(length.QuadPart);
+}
+
+bool CutBackTo(std::FILE* file, std::uint64_t length)
+{
+    return _chsize_s(_fileno(file), static_cast<long long>(length)) == 0;
+}
+
+bool SyncFolderOf(const std::string&) { return true; }
+
 // _commit is FlushFileBuffers; a console or a pipe has nothing to commit.
 bool SyncToDisk(std::FILE* file)
 {
