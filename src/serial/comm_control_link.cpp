@@ -89,7 +89,10 @@ void CommControl::ApplyModemLines()
     ApplyModemLine(ModemLine::kRts, rtsEnable_);
 }
 
-DeviceCapabilities CommControl::GetDeviceCapabilities() { return IsOpen() ? backend_->Capabilities() : DeviceCapabilities(); }
+DeviceCapabilities CommControl::GetDeviceCapabilities()
+{
+    return IsOpen() ? backend_->Capabilities() : DeviceCapabilities();
+}
 
 void CommControl::ApplyModemLine(ModemLine line, bool assert)
 {

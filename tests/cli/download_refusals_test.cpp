@@ -141,18 +141,29 @@ TEST(Refusals, ASecondNodeOfADeviceIsTheSameDevice)
     EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
 }
 
+// Two keyboards, and a working folder (the first one's scratch folder) with
+// a folder pts/ in it, where "pts/N" can name the first keyboard while
+// /dev/pts/N is the other one.
+struct KeyboardsBehindNames {
+    KeyboardsBehindNames() { EXPECT_EQ(::mkdir((folder + "/pts").c_str(), 0700), 0); }
+
+    DownloadRig named{std::vector<std::string>{}};
+    DownloadRig other{std::vector<std::string>{}};
+    const std::string image = named.Sample("keyboard-small.s19");
+    const std::string folder = named.scratch.Path();
+    const std::string othersPtsName = "pts/" + other.device.substr(other.device.rfind('/') + 1);
+};
+
 // The port opens the very file the command line names: a name without a
 // slash is in the working folder, not in /dev, whatever the name looks like
 // (even "pts/N" of another keyboard) and whatever bytes it holds.
 TEST(DeviceNames, ARelativeNameIsTheFileInTheWorkingFolder)
 {
-    DownloadRig named({});
-    DownloadRig other({});
-    const std::string image = named.Sample("keyboard-small.s19");
-    const std::string folder = named.scratch.Path();
-    ASSERT_EQ(::mkdir((folder + "/pts").c_str(), 0700), 0);
-    const std::string otherLeaf = other.device.substr(other.device.rfind('/') + 1);
-    for (const std::string& name : {"pts/" + otherLeaf, std::string("kb"), std::string("k\xff\xfe")}) {
+    KeyboardsBehindNames keyboards;
+    DownloadRig& named = keyboards.named;
+    const std::string& folder = keyboards.folder;
+    const std::string& image = keyboards.image;
+    for (const std::string& name : {keyboards.othersPtsName, std::string("kb"), std::string("k\xff\xfe")}) {
         ASSERT_EQ(::symlink(named.device.c_str(), (folder + "/" + name).c_str()), 0) << name;
         ChildProcess cli("/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" download \"$2\" --device \"$3\"", folder,
                                      TAVEXDL_CLI, image, name});
@@ -161,7 +172,7 @@ TEST(DeviceNames, ARelativeNameIsTheFileInTheWorkingFolder)
     const std::string writtenSummary = named.Summary();
     EXPECT_NE(writtenSummary.find("blocks written: 21"), std::string::npos) << writtenSummary;
     EXPECT_NE(writtenSummary.find("tables: 3"), std::string::npos) << writtenSummary;
-    EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
+    EXPECT_NE(keyboards.other.Summary().find("frames: C0 0"), std::string::npos);
 }
 
 // TAVEXDL_COM<N> names one file for the program's checks and for the port:
@@ -171,13 +182,11 @@ TEST(DeviceNames, ARelativeNameIsTheFileInTheWorkingFolder)
 // taken as.
 TEST(DeviceNames, ARelativeComMappingIsTheFileInTheWorkingFolder)
 {
-    DownloadRig named({});
-    DownloadRig other({});
-    const std::string image = named.Sample("keyboard-small.s19");
-    const std::string folder = named.scratch.Path();
-    ASSERT_EQ(::mkdir((folder + "/pts").c_str(), 0700), 0);
-    const std::string sameAsOthers = "pts/" + other.device.substr(other.device.rfind('/') + 1);
-    ASSERT_EQ(::symlink(named.device.c_str(), (folder + "/" + sameAsOthers).c_str()), 0);
+    KeyboardsBehindNames keyboards;
+    const std::string& folder = keyboards.folder;
+    const std::string& image = keyboards.image;
+    const std::string& sameAsOthers = keyboards.othersPtsName;
+    ASSERT_EQ(::symlink(keyboards.named.device.c_str(), (folder + "/" + sameAsOthers).c_str()), 0);
     // $0 the folder, $1 the mapping, $2 the program, $3 the image, then options.
     const char* const script =
         "cd \"$0\" && export TAVEXDL_COM1=\"$1\" && cli=\"$2\" image=\"$3\" && shift 3 && "
@@ -188,9 +197,9 @@ TEST(DeviceNames, ARelativeComMappingIsTheFileInTheWorkingFolder)
         ChildProcess cli("/bin/sh", arguments);
         EXPECT_EQ(cli.Wait(30000), 0) << testing::PrintToString(options) << "\n" << cli.RestOfOut() << cli.Err();
     }
-    const std::string writtenSummary = named.Summary();
+    const std::string writtenSummary = keyboards.named.Summary();
     EXPECT_NE(writtenSummary.find("tables: 2"), std::string::npos) << writtenSummary;
-    EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
+    EXPECT_NE(keyboards.other.Summary().find("frames: C0 0"), std::string::npos);
 
     ChildProcess missing("/bin/sh", {"-c", script, folder, "pts/none", TAVEXDL_CLI, image});
     EXPECT_EQ(missing.Wait(30000), 1);

@@ -170,16 +170,21 @@ int RunCheckCommand(std::span<const std::string_view> arguments, IImageFiles& fi
         // the length taken at the first open and no further, as a download's
         // snapshot does: a writer appending meanwhile changes nothing checked.
         image.openSource = [&](std::string& message) -> std::unique_ptr<IByteSource> {
+            const bool firstPass = opened.imageFile != nullptr;
             std::unique_ptr<IByteSource> file = std::move(opened.imageFile);
-            if (!file) {
+            if (!firstPass) {
                 OpenedImage again = OpenImage(files, path);
                 message = again.message;
                 file = std::move(again.imageFile);
-            } else if (options->json) {
-                return std::make_unique<HashingSource>(
-                    std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength), checked.imageSha256);
             }
-            return file ? std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength) : nullptr;
+            if (!file) {
+                return nullptr;
+            }
+            auto asOpened = std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength);
+            if (firstPass && options->json) {
+                return std::make_unique<HashingSource>(std::move(asOpened), checked.imageSha256);
+            }
+            return asOpened;
         };
         report = CheckImage(image, options->hardware);
     }

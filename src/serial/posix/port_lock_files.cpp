@@ -1,7 +1,6 @@
 #include "serial/posix/port_lock_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -16,8 +15,9 @@ namespace {
 // More than any lock file's id, program name and host name.
 constexpr std::size_t kLockReadLimit = 512;
 
-// What a lock folder holds under a lock file's name.
-struct LockEntry {
+// What stands under a name: nothing, a regular file's first bytes, or
+// something else.
+struct FileText {
     enum class Found { Nothing, Text, NotAFile, Unreadable };
     Found found = Found::Nothing;
     std::string text;
@@ -27,23 +27,23 @@ struct LockEntry {
 // device's open could pulse its DTR), no link is followed, and a FIFO put in
 // its place between the look and the open is not waited on. A folder this
 // program may not search holds nothing it can see.
-LockEntry ReadLockEntry(const std::string& path, std::size_t limit)
+FileText ReadRegularFile(const std::string& path, std::size_t limit)
 {
     struct stat entry{};
     if (::lstat(path.c_str(), &entry) != 0) {
         return {};
     }
     if (!S_ISREG(entry.st_mode)) {
-        return {LockEntry::Found::NotAFile, {}};
+        return {FileText::Found::NotAFile, {}};
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        return {errno == ELOOP ? LockEntry::Found::NotAFile : LockEntry::Found::Unreadable, {}};
+        return {errno == ELOOP ? FileText::Found::NotAFile : FileText::Found::Unreadable, {}};
     }
     struct stat status{};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return {LockEntry::Found::NotAFile, {}};
+        return {FileText::Found::NotAFile, {}};
     }
     std::string text(limit, '\0');
     std::size_t length = 0;
@@ -53,13 +53,13 @@ LockEntry ReadLockEntry(const std::string& path, std::size_t limit)
                 continue;
             }
             ::close(fd);
-            return {LockEntry::Found::Unreadable, {}};
+            return {FileText::Found::Unreadable, {}};
         }
         length += static_cast<std::size_t>(got);
     }
     ::close(fd);
     text.resize(length);
-    return {LockEntry::Found::Text, std::move(text)};
+    return {FileText::Found::Text, std::move(text)};
 }
 
 // The highest process id the system gives; Linux's own limit where the
@@ -67,10 +67,10 @@ LockEntry ReadLockEntry(const std::string& path, std::size_t limit)
 long PidMax()
 {
     constexpr long kLinuxPidLimit = 4194304;
-    const LockEntry entry = ReadLockEntry("/proc/sys/kernel/pid_max", 32);
+    const FileText entry = ReadRegularFile("/proc/sys/kernel/pid_max", 32);
     long pidMax = 0;
     const char* const end = entry.text.data() + entry.text.size();
-    if (entry.found != LockEntry::Found::Text ||
+    if (entry.found != FileText::Found::Text ||
         std::from_chars(entry.text.data(), end, pidMax).ec != std::errc() || pidMax <= 1) {
         return kLinuxPidLimit;
     }
@@ -80,12 +80,12 @@ long PidMax()
 // A process lives when a signal could be sent to it, or it is another user's.
 bool ProcessLives(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
-LockFileState StateOf(const LockEntry& entry, const std::string& path)
+LockFileState StateOf(const FileText& entry, const std::string& path)
 {
-    if (entry.found == LockEntry::Found::NotAFile) {
+    if (entry.found == FileText::Found::NotAFile) {
         return {LockFileState::Kind::NotAFile, path, 0};
     }
-    const std::optional<long> pid = entry.found == LockEntry::Found::Text ? LockPid(entry.text) : std::nullopt;
+    const std::optional<long> pid = entry.found == FileText::Found::Text ? LockPid(entry.text) : std::nullopt;
     if (!pid) {
         return {LockFileState::Kind::Foreign, path, 0};
     }
@@ -149,8 +149,8 @@ std::vector<LockFileState> LockFilesOf(const std::string& device, const std::vec
     std::vector<LockFileState> locks;
     for (const std::string& folder : folders) {
         const std::string path = folder + "/" + name;
-        const LockEntry entry = ReadLockEntry(path, kLockReadLimit);
-        if (entry.found != LockEntry::Found::Nothing) {
+        const FileText entry = ReadRegularFile(path, kLockReadLimit);
+        if (entry.found != FileText::Found::Nothing) {
             locks.push_back(StateOf(entry, path));
         }
     }

@@ -1,7 +1,6 @@
 #include "cli/host/device_access.h"
 
 #include "serial/posix/lock_failure.h"
-#include "serial/posix/lock_failure.h"
 #include "serial/posix/port_lock_files.h"
 #include "serial/qt/com_device_map.h"
 

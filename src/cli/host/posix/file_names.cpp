@@ -60,10 +60,20 @@ bool CutBackTo(std::FILE* file, std::uint64_t length)
     return ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
 }
 
-bool SyncFolderOf(const std::string& path)
+namespace {
+
+// The folder a name is in: "." for a bare name.
+std::string FolderOf(const std::string& path)
 {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder.empty() ? "." : folder;
+}
+
+} // namespace
+
+bool SyncFolderOf(const std::string& path)
+{
+    const int descriptor = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         return false;
     }
@@ -77,9 +87,8 @@ namespace {
 // A folder anyone may write in and only an entry's owner may remove from.
 bool InAnyonesFolder(const std::string& path)
 {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     struct stat attributes {};
-    return ::stat(folder.empty() ? "." : folder.c_str(), &attributes) == 0 && (attributes.st_mode & S_ISVTX) != 0 &&
+    return ::stat(FolderOf(path).c_str(), &attributes) == 0 && (attributes.st_mode & S_ISVTX) != 0 &&
            (attributes.st_mode & S_IWOTH) != 0;
 }
 
