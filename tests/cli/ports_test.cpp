@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,31 @@ TEST(Ports, ListAPortWhoseLockFileIsAFifoOrALinkToZero)
         ::unlink(lock.c_str());
     }
     ::unsetenv("TAVEXDL_COM7");
+}
+
+// The listing on this machine's own ports, watched from /dev: no terminal
+// device is opened (an open pulses DTR, which resets a keyboard). The
+// pseudo-terminals of other tests live in /dev/pts, which the watch leaves out.
+TEST(Ports, OpenNoTerminalDeviceOfThisMachine)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, "/dev", IN_OPEN), 0);
+    Ports({});
+    Ports({"--json"});
+    std::vector<std::string> opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && std::string_view(event->name).starts_with("tty")) {
+                opened.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opened, std::vector<std::string>{});
 }
 
 TEST(Ports, RefuseAnythingButJson)
