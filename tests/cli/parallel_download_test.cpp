@@ -2,6 +2,7 @@
 // against as many tavexdl-kbsim processes.
 
 #include "download_rig.h"
+#include "image/sha256.h"
 #include "kbsim_process.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -369,6 +371,77 @@ TEST(StationLoop, StartsAgainOnEnterOnlyOnceItSaysItWaitsForTheNextKeyboard)
     EXPECT_EQ(cli.Wait(10000), 0) << cli.Err();
     const std::string summary = keyboards.Summary(0);
     EXPECT_NE(summary.find("blocks written: 14\n"), std::string::npos) << summary;
+}
+
+std::string Sha256Of(const std::string& text)
+{
+    Sha256 hash;
+    hash.Add({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    return hash.HexDigest();
+}
+
+// The image file replaced (mv, same size) while one keyboard is being
+// written: that keyboard keeps the image as its session found it, the next
+// keyboard on the other device gets the new file, and each log line's digest
+// is that of the image its keyboard got.
+TEST(StationLoop, EachKeyboardGetsTheImageFileAsItStoodWhenItsSessionStarted)
+{
+    // Keyboard A takes 6 s for its 8 blocks; B1 and B2 follow on the station.
+    Keyboards keyboards{{"--processing-ms", "800"}, {}, {}};
+    const std::string oldImage = test::BlockImage(8, 0x01);
+    const std::string newImage = test::BlockImage(8, 0x41);
+    ASSERT_EQ(oldImage.size(), newImage.size());
+    keyboards.scratch.Write("image.s19", oldImage);
+    const std::string replacement = keyboards.scratch.Write("replacement.s19", newImage);
+    const std::string oldFlash = test::DigestLine(test::ExpectedFlash(keyboards.image, FileKind::S19, 1));
+    const std::string newFlash = test::DigestLine(test::ExpectedFlash(replacement, FileKind::S19, 1));
+    const std::string station = keyboards.scratch.Path() + "/station";
+    const std::string log = keyboards.scratch.Path() + "/downloads.csv";
+    ASSERT_EQ(::symlink(keyboards.devices[1].c_str(), station.c_str()), 0);
+
+    const std::string keyboardA = keyboards.devices[0];
+    ChildProcess cli(TAVEXDL_CLI,
+                     {"download", keyboards.image, "--device", keyboardA, "--device", station, "--loop", "--log", log});
+    std::vector<std::string> lines;
+    const auto readUntil = [&](const std::string& text) {
+        for (std::string line = cli.ReadLine(10000); !line.empty(); line = cli.ReadLine(10000)) {
+            lines.push_back(line);
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(readUntil("station: Waiting for the next keyboard")) << cli.Err();
+    ASSERT_EQ(::rename(replacement.c_str(), keyboards.image.c_str()), 0);
+    ::unlink(station.c_str());
+    ::usleep(400'000);  // as long as a re-plug takes
+    ASSERT_EQ(::symlink(keyboards.devices[2].c_str(), station.c_str()), 0);
+    ASSERT_TRUE(readUntil("station: Wrote")) << cli.Err();
+    ASSERT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with(keyboardA + ": Wrote");
+    })) << "keyboard A ended before B2 began: the replacement did not land mid-download";
+    ASSERT_TRUE(readUntil(keyboardA + ": Wrote")) << cli.Err();
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(10000), 0) << cli.Err();
+
+    EXPECT_NE(keyboards.Summary(0).find(oldFlash), std::string::npos);
+    EXPECT_NE(keyboards.Summary(1).find(oldFlash), std::string::npos);
+    EXPECT_NE(keyboards.Summary(2).find(newFlash), std::string::npos);
+    const std::string written = Slurp(log);
+    const std::regex entry(R"re(\n[^,]+,"([^"]*)","[^"]*",1,ok,"",([0-9a-f]{64}),8,)re");
+    std::vector<std::string> rows;
+    for (std::sregex_iterator it(written.begin(), written.end(), entry), end; it != end; ++it) {
+        rows.push_back(std::string(std::filesystem::path((*it)[1].str()).filename()) + " " + (*it)[2].str());
+    }
+    std::sort(rows.begin(), rows.end());
+    const std::vector<std::string> expected = {
+        std::filesystem::path(keyboardA).filename().string() + " " + Sha256Of(oldImage),
+        "station " + Sha256Of(newImage),
+        "station " + Sha256Of(oldImage),
+    };
+    EXPECT_EQ(rows.size(), 3U) << written;
+    EXPECT_TRUE(std::is_permutation(rows.begin(), rows.end(), expected.begin(), expected.end())) << written;
 }
 
 // Reads lines until every device has shown `status`; false when the output ended first.
