@@ -85,6 +85,7 @@ void DownloadSession::OnDownload()
     sessionMessage.clear();
     sessionDetail = {};
     cancelled = false;
+    cancelRequested = false;
     keyboardHardware.reset();
     dataBytesSent = 0;
     imageSha256.clear();
@@ -184,7 +185,7 @@ void DownloadSession::OnTimer(unsigned tickedTimer)
         if (!late) {
             return;
         }
-        if (!baudRetried) {
+        if (!baudRetried && !cancelRequested) {
             FallBackTo57600();
             return;
         }
@@ -307,6 +308,7 @@ void DownloadSession::ErrorEnd(FileKind machine, ProtocolState stepState)
     }
     window.SetProgress(0);
     SetMachineState(bpStateNONE);
+    cancelRequested = false;
 }
 
 void DownloadSession::ReturnToIdle()
@@ -317,6 +319,7 @@ void DownloadSession::ReturnToIdle()
     window.SetButtonText(buttonText);
     window.SetProgress(0);
     SetMachineState(bpStateNONE);
+    cancelRequested = false;
 }
 
 void DownloadSession::ShowStatus(int stringId)

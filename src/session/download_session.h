@@ -55,6 +55,9 @@ public:
     // Cancelled: the operator cancelled it (or closed the window) while it
     // ran, whatever the keyboard had received by then.
     bool WasCancelled() const { return cancelled; }
+    // The system's reason behind the end: a failure's, or what a cancelled
+    // download met on its way off-line (a device lost).
+    const SystemReason& EndDetail() const { return sessionDetail; }
     // The keyboard's hardware version, once its ID has been accepted.
     std::optional<int> KeyboardHardware() const { return keyboardHardware; }
     std::uint64_t DataBytesSent() const { return dataBytesSent; }
@@ -83,6 +86,8 @@ private:
     std::string sessionMessage;
     SystemReason sessionDetail;  // the system's reason behind sessionMessage, if any
     bool initialized = false;
+    // The operator cancelled the running download: from then on every step
+    // takes the machine off-line, until the download has ended.
     bool cancelRequested = false;
     PortSettings portSettings;
     CComPort commControl;
@@ -124,8 +129,7 @@ private:
     void RunS19Step();
     void RunS20Step();
     void RunStep(FileKind machine);
-    void CancelCheckS19();
-    void CancelCheckS20();
+    void CancelCheck();
     void DoGoOnline(FileKind machine, ProtocolState s);
     void DoReceiveKeyboardId(FileKind machine, ProtocolState s);
     void DoReadNextRecord(FileKind machine, ProtocolState s);

@@ -33,67 +33,31 @@ bool IsRecordCommand(ProtocolState state)
     return state == bpStateSEND_C1 || state == bpStateSEND_S2 || state == bpStateSEND_S8;
 }
 
-// States in which a cancel takes the machine off-line at its next step.
-// A step never runs in SENT_S8 but when a cancel's end-of-table went out
-// while that step was already queued (an "OK" in, its step not yet run):
-// the cancel has done its work there too, and the step must not report it
-// as an internal error.
-bool CancelGoesOffline(ProtocolState state, ProtocolState machineState)
-{
-    switch (state) {
-    case bpStateSENT_S8:
-    case bpStateREADYNEXTRECORD:
-    case bpStateSEND_C0:
-    case bpStateSEND_C1:
-    case bpStateSEND_S2:
-    case bpStateSEND_S8:
-    case bpStateSEND_T7:
-    case bpStateRECEIVE_C0:
-    case bpStateRECEIVE_T7:
-        return true;
-    case bpStateRECEIVE_OK:
-        return IsRecordCommand(machineState);
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void DownloadSession::RunS19Step() { RunStep(FileKind::S19); }
 
 void DownloadSession::RunS20Step() { RunStep(FileKind::S20); }
 
-void DownloadSession::CancelCheckS19()
-{
-    cancelRequested = false;
-    const ProtocolState state = portHandler.GetState();
-    if (state == bpStateGOONLINE) {
-        SetMachineState(bpStateNONE);
-    } else if (CancelGoesOffline(state, machineState)) {
-        SetMachineState(bpStateGOOFFLINE);
-    }
-}
-
-// Unlike the .s19 check, the request stays set on the way off-line, where it
-// keeps an open "#if-hardware" block from being reported.
-void DownloadSession::CancelCheckS20()
+// After a cancel's end-of-table the keyboard may still answer the command
+// the cancel ended: late, together with the end-of-table's own reply, or
+// never. Whatever the step finds, the download ends off-line as the cancel
+// it is; a device lost on the way is kept as the cancel's detail.
+void DownloadSession::CancelCheck()
 {
     const ProtocolState state = portHandler.GetState();
-    if (state == bpStateGOONLINE) {
-        SetMachineState(bpStateNONE);
-        cancelRequested = false;
-    } else if (CancelGoesOffline(state, machineState)) {
-        SetMachineState(bpStateGOOFFLINE);
-    } else if (state != bpStateGOOFFLINE && state >= 0 && state <= kLastProtocolState) {
-        cancelRequested = false;
+    const bool lineLost = state == bpStateEX_RECEIVE ||
+                          (state == bpStateEX_OTHER && portHandler.GetLastEvent() == MapCommEvent(comm_event::kDcb));
+    if (lineLost) {
+        sessionDetail.category = ErrorCategory::kLost;
     }
+    SetMachineState(bpStateGOOFFLINE);
 }
 
 void DownloadSession::RunStep(FileKind machine)
 {
     if (cancelRequested) {
-        machine == FileKind::S19 ? CancelCheckS19() : CancelCheckS20();
+        CancelCheck();
     }
     const ProtocolState s = portHandler.GetState();
     switch (s) {
@@ -302,14 +266,11 @@ void DownloadSession::DoReceiveOk(FileKind machine, ProtocolState s)
 
 void DownloadSession::DoGoOffline(FileKind machine, ProtocolState s)
 {
-    if (machine == FileKind::S20) {
-        if (!cancelRequested && directiveParser.insideIf) {
-            directiveParser.ReportOpenIf();
-            sessionMessage = directiveParser.message;
-            ErrorEnd(machine, s);
-            return;
-        }
-        cancelRequested = false;
+    if (machine == FileKind::S20 && !cancelRequested && directiveParser.insideIf) {
+        directiveParser.ReportOpenIf();
+        sessionMessage = directiveParser.message;
+        ErrorEnd(machine, s);
+        return;
     }
     const bool portClosed = portHandler.ClosePort();
     if (portClosed) {

@@ -14,12 +14,14 @@ namespace tavex {
 
 namespace {
 
+// A cancel stays a cancel whatever the session met after it: a late reply's
+// time-out, a port that would not close, a device lost.
 DownloadResult ResultOf(const CliSessionHost& host, const DownloadSession& session)
 {
-    if (host.MessagesShown() > 0) {
-        return DownloadResult::Failed;
+    if (session.WasCancelled()) {
+        return DownloadResult::Cancelled;
     }
-    return session.WasCancelled() ? DownloadResult::Cancelled : DownloadResult::Ok;
+    return host.MessagesShown() > 0 ? DownloadResult::Failed : DownloadResult::Ok;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -70,7 +72,11 @@ DownloadOutcome SessionRun::Run()
 
     outcome.result = ResultOf(host, session);
     outcome.message = host.LastMessage();
-    outcome.reason = host.LastReason();
+    if (outcome.result == DownloadResult::Cancelled && outcome.message.empty() &&
+        session.EndDetail().category == ErrorCategory::kLost) {
+        outcome.message = "The device was lost after the cancel.";
+    }
+    outcome.reason = host.LastReason() != ErrorCategory::kNone ? host.LastReason() : session.EndDetail().category;
     outcome.hardware = session.KeyboardHardware();
     outcome.blocks = session.BlockCount();
     outcome.dataBytes = session.DataBytesSent();

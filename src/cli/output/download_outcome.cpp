@@ -44,8 +44,9 @@ std::string ClosingLine(const DownloadOutcome& outcome)
     const std::string amount = std::to_string(outcome.blocks) + " blocks, " + std::to_string(outcome.dataBytes) +
                                " data bytes";
     if (outcome.result == DownloadResult::Cancelled) {
+        const std::string metOnTheWay = outcome.message.empty() ? "" : " " + outcome.message;
         return "Cancelled \"" + outcome.image + "\" on " + outcome.device + " after " + amount + " (" +
-               HardwareText(outcome.hardware) + ", " + Seconds(outcome.seconds, "%.1f") + " s).";
+               HardwareText(outcome.hardware) + ", " + Seconds(outcome.seconds, "%.1f") + " s)." + metOnTheWay;
     }
     return "Wrote \"" + outcome.image + "\" to " + outcome.device + ": " + HardwareText(outcome.hardware) + ", " +
            amount + " in " + Seconds(outcome.seconds, "%.1f") + " s.";

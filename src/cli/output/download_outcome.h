@@ -22,7 +22,7 @@ struct DownloadOutcome {
     DownloadResult result = DownloadResult::Failed;
     std::string image;            // as typed
     std::string device;           // as the reports name it
-    std::string message;          // the message that ended a failed download, with its detail
+    std::string message;          // the message that ended a failed download, with its detail; of a cancel, what it met on its way off-line
     ErrorCategory reason = ErrorCategory::kNone;  // of the system error behind the message, if any
     std::optional<int> hardware;  // the keyboard's version, once its ID came
     int blocks = 0;               // write-block frames acknowledged or sent

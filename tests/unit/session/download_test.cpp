@@ -190,11 +190,13 @@ struct CancelCase {
     const char* name;
     ProtocolState cancelIn;
     const char* image;
-    std::string message;        // empty: silent
-    const char* fault = nullptr;  // what the keyboard does wrong, if anything
 };
 
 class Cancel : public testing::TestWithParam<CancelCase> {};
+
+const std::string kSmallS20Image = Lines({"#schema 1", "#hardware 1", test::FlashSectorLine(1),
+                                          test::WriteBlockLine(0x100, {1}), test::WriteBlockLine(0x110, {2}),
+                                          test::EndOfTableLine()});
 
 // The cancel's end-of-table goes out while the step for an "OK" that just
 // came in is still queued: that step finds the state the cancel left.
@@ -204,8 +206,7 @@ TEST(Cancel, BetweenAnOkAndItsStepGoesOfflineWithoutAnInternalError)
         SCOPED_TRACE(name);
         SessionBench bench;
         bench.files.Add("image.s19", kSmallImage);
-        bench.files.Add("image.s20", Lines({"#schema 1", "#hardware 1", test::FlashSectorLine(1),
-                                            test::WriteBlockLine(0x100, {1}), test::WriteBlockLine(0x110, {2})}));
+        bench.files.Add("image.s20", kSmallS20Image);
         bench.Open();
         ASSERT_TRUE(bench.StartUntil(name, bpStateSENT_S2));
         ASSERT_TRUE(bench.loop.RunUntil([&] { return bench.session.State() == bpStateRECEIVE_OK; },
@@ -223,7 +224,7 @@ TEST(Cancel, BetweenAnOkAndItsStepGoesOfflineWithoutAnInternalError)
 TEST_P(Cancel, SendsTheEndOfTableAfterAPauseAndStopsAtTheNextStep)
 {
     const CancelCase& c = GetParam();
-    SessionBench bench(c.fault ? WithFault(c.fault) : KeyboardConfig{});
+    SessionBench bench;
     // The cancel comes while the "#if-hardware" block is still open.
     const std::string s20 = Lines({"#schema 1", "#hardware 1", "#if-hardware 1", test::FlashSectorLine(1),
                                    test::WriteBlockLine(0x100, {1}), test::WriteBlockLine(0x110, {2}), "#endif"});
@@ -236,10 +237,7 @@ TEST_P(Cancel, SendsTheEndOfTableAfterAPauseAndStopsAtTheNextStep)
     EXPECT_EQ(bench.host.pausesMs.back(), 500U);
     EXPECT_EQ(bench.control().frames.back(), (Bytes{0x53, 0x38, 0x04, 0xFF, 0xFF, 0xFF, 0xFE}));
     bench.RunToIdle();
-    EXPECT_EQ(bench.host.messages.empty(), c.message.empty());
-    if (!c.message.empty()) {
-        EXPECT_EQ(bench.host.messages.front(), c.message);
-    }
+    EXPECT_TRUE(bench.host.messages.empty()) << bench.host.messages.front();
     EXPECT_EQ(bench.control().frames.size(), framesBefore + 1);
     EXPECT_EQ(bench.host.statusLines.back(), "OFF-LINE");
     EXPECT_FALSE(bench.control().GetPortOpen());
@@ -247,18 +245,69 @@ TEST_P(Cancel, SendsTheEndOfTableAfterAPauseAndStopsAtTheNextStep)
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, Cancel,
-    testing::Values(CancelCase{"WhileAWriteBlockIsAnswered", bpStateSENT_S2, "image.s19", ""},
-                    CancelCase{"WhileTheFlashSectorIsAnswered", bpStateSENT_C1, "image.s19", ""},
-                    CancelCase{"InsideAnOpenIfBlockOfAnS20Image", bpStateSENT_S2, "image.s20", ""},
-                    // The keyboard answers the end-of-table, not the read-ID: an "OK"
-                    // that acknowledges no record command.
-                    CancelCase{"WhileTheIdIsAwaited", bpStateSENT_T7, "image.s19",
-                               "An internal error occured (code = FSM_s19-22).", "T7:silent"},
-                    CancelCase{"WhileTheS20IdIsAwaited", bpStateSENT_T7, "image.s20",
-                               "An internal error occured (code = FSM_s20-22).", "T7:silent"}),
+    testing::Values(CancelCase{"WhileAWriteBlockIsAnswered", bpStateSENT_S2, "image.s19"},
+                    CancelCase{"WhileTheFlashSectorIsAnswered", bpStateSENT_C1, "image.s19"},
+                    CancelCase{"InsideAnOpenIfBlockOfAnS20Image", bpStateSENT_S2, "image.s20"}),
     [](const testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
-TEST(Cancel, FindingGoOnlineEndsWithTheCodeForZero)
+// Whatever reply is late when the operator cancels, the download ends as
+// the cancel it is: the reply may come before the watchdog's limit, after
+// it, never, or together with the end-of-table's own "OK"; the machine may
+// meet a time-out, an "OK" that answers no record, or a stray identity on
+// its way off-line. Nothing follows the cancel's end-of-table, not even the
+// retry at 57600 baud; a cancel while PING is unanswered sends none.
+struct LateCancel {
+    const char* name;
+    const char* fault;
+    ProtocolState cancelIn;
+};
+
+class CancelWhileAReplyIsLate : public testing::TestWithParam<LateCancel> {};
+
+TEST_P(CancelWhileAReplyIsLate, EndsAsACancelOnBothMachines)
+{
+    const LateCancel& c = GetParam();
+    for (const char* image : {"image.s19", "image.s20"}) {
+        SCOPED_TRACE(image);
+        SessionBench bench(WithFault(c.fault));
+        bench.files.Add("image.s19", kSmallImage);
+        bench.files.Add("image.s20", kSmallS20Image);
+        bench.Open();
+        ASSERT_TRUE(bench.StartUntil(image, c.cancelIn));
+        const std::size_t framesBefore = bench.control().frames.size();
+        bench.session.OnOK();
+        ASSERT_TRUE(bench.RunToIdle());
+        EXPECT_TRUE(bench.session.WasCancelled());
+        EXPECT_TRUE(bench.host.messages.empty()) << bench.host.messages.front();
+        EXPECT_EQ(bench.host.statusLines.back(), "OFF-LINE");
+        EXPECT_FALSE(bench.control().GetPortOpen());
+        EXPECT_EQ(bench.session.EndDetail().category, ErrorCategory::kNone);
+        const std::vector<Bytes>& frames = bench.control().frames;
+        if (c.cancelIn == bpStateSENT_C0) {
+            EXPECT_EQ(frames.size(), framesBefore);
+        } else {
+            ASSERT_EQ(frames.size(), framesBefore + 1);
+            EXPECT_EQ(frames.back(), (Bytes{0x53, 0x38, 0x04, 0xFF, 0xFF, 0xFF, 0xFE}));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CancelWhileAReplyIsLate,
+    testing::Values(LateCancel{"Pong", "C0:late=3000", bpStateSENT_C0},
+                    LateCancel{"KeyboardId", "T7:late=3000", bpStateSENT_T7},
+                    LateCancel{"KeyboardIdPastTheLimit", "T7:late=7000", bpStateSENT_T7},
+                    LateCancel{"KeyboardIdNever", "T7:silent", bpStateSENT_T7},
+                    LateCancel{"FlashSector", "C1:late=3000", bpStateSENT_C1},
+                    LateCancel{"FlashSectorNever", "C1:silent", bpStateSENT_C1},
+                    LateCancel{"WriteBlock", "S2:late=3000", bpStateSENT_S2},
+                    LateCancel{"WriteBlockPastTheLimit", "S2:late=7000", bpStateSENT_S2},
+                    LateCancel{"EndOfTable", "S8:late=3000", bpStateSENT_S8},
+                    LateCancel{"EndOfTableNever", "S8:silent", bpStateSENT_S8}),
+    [](const testing::TestParamInfo<LateCancel>& info) { return info.param.name; });
+
+// The download is cancelled before its port is opened: nothing is sent.
+TEST(Cancel, FindingGoOnlineEndsBeforeThePortOpens)
 {
     SessionBench bench;
     bench.files.Add("image.s19", kSmallImage);
@@ -267,7 +316,28 @@ TEST(Cancel, FindingGoOnlineEndsWithTheCodeForZero)
     bench.session.OnDownload();  // GOONLINE, its step queued
     bench.session.OnOK();
     bench.RunToIdle();
-    EXPECT_EQ(bench.host.messages, std::vector<std::string>{"An internal error occured (code = FSM_s19-0)."});
+    EXPECT_TRUE(bench.host.messages.empty()) << bench.host.messages.front();
+    EXPECT_TRUE(bench.session.WasCancelled());
+    EXPECT_EQ(bench.host.statusLines.back(), "OFF-LINE");
+    EXPECT_TRUE(bench.control().frames.empty());
+    EXPECT_EQ(Inspect::ImageFile(bench.session), nullptr);
+}
+
+// A keyboard lost after the cancel is still a cancel, with the loss as its
+// detail.
+TEST(Cancel, ADeviceLostAfterTheCancelIsTheCancelsDetail)
+{
+    SessionBench bench(WithFault("S2:late=3000"));
+    bench.files.Add("image.s19", kSmallImage);
+    bench.Open();
+    ASSERT_TRUE(bench.StartUntil("image.s19", bpStateSENT_S2));
+    bench.session.OnOK();
+    bench.control().LoseDevice();
+    ASSERT_TRUE(bench.RunToIdle());
+    EXPECT_TRUE(bench.session.WasCancelled());
+    EXPECT_TRUE(bench.host.messages.empty()) << bench.host.messages.front();
+    EXPECT_EQ(bench.session.EndDetail().category, ErrorCategory::kLost);
+    EXPECT_EQ(bench.host.statusLines.back(), "OFF-LINE");
 }
 
 TEST(S20Download, SendsOnlyTheRecordsForTheKeyboardsVersion)
