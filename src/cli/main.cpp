@@ -6,6 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/host/file_names.h"
 #include "cli/host/standard_descriptors.h"
+#include "cli/host/stop_signals.h"
 #include "cli/output/terminal_text.h"
 #include "platform/system_image_files.h"
 #include "cli/ports/ports_command.h"
@@ -106,5 +107,8 @@ int main(int argc, char** argv)
         return tavex::kExitFailed;
     }
     tavex::IgnoreBrokenPipes();
-    return tavex::ExitAfterOutput(RunCommand(argc, argv));
+    tavex::CatchStopSignals();
+    const int exitCode = RunCommand(argc, argv);
+    tavex::WorkHasEnded();
+    return tavex::ExitAfterOutput(exitCode, tavex::StoppedAfterTheEnd);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <set>
@@ -88,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, CancelSignal,
 struct LateReplyCase {
     const char* name;
     const char* image;  // a sample
+    const char* fault = "S2#3:late=250";
+    const char* signalAt = "Writing Block: 3";  // the status at which the signal goes
 };
 
 void PrintTo(const LateReplyCase& c, std::ostream* out) { *out << c.name; }
@@ -97,17 +100,21 @@ class CancelWithAReplyOnItsWay : public testing::TestWithParam<LateReplyCase> {}
 // The third block's "OK" comes during the cancel's pause, while nothing
 // reads the port: it waits in the driver's queue. Dropped with everything
 // else received before the end-of-table, it cannot run into that frame's own
-// "OK" and turn the cancel into a time-out or an internal error.
+// "OK" and turn the cancel into a time-out or an internal error. A reply
+// later than the pause (a long sector erase) comes with that "OK" or after
+// it: the end is a cancel all the same, in the output and in the log.
 TEST_P(CancelWithAReplyOnItsWay, IsReportedAsACancel)
 {
-    DownloadRig rig({"--fault", "S2#3:late=250"});
-    const std::string image = rig.Sample(GetParam().image);
-    ChildProcess cli(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--json"});
+    const LateReplyCase& c = GetParam();
+    DownloadRig rig({"--fault", c.fault});
+    const std::string image = rig.Sample(c.image);
+    const std::string log = rig.scratch.Path() + "/downloads.csv";
+    ChildProcess cli(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--json", "--log", log});
     bool signalled = false;
     std::string out;
     for (std::string line = cli.ReadLine(10000); !line.empty(); line = cli.ReadLine(10000)) {
         out += line + "\n";
-        if (!signalled && line.find("\"text\":\"Writing Block: 3\"") != std::string::npos) {
+        if (!signalled && line.find("\"text\":\"" + std::string(c.signalAt)) != std::string::npos) {
             cli.Signal(SIGINT);
             signalled = true;
         }
@@ -118,12 +125,43 @@ TEST_P(CancelWithAReplyOnItsWay, IsReportedAsACancel)
     EXPECT_EQ(out.find("\"event\":\"message\""), std::string::npos) << out;
     const std::string summary = rig.Summary();
     EXPECT_NE(summary.find(" S8 1"), std::string::npos) << summary;
+    EXPECT_NE(test::Slurp(log).find(",cancelled,\"\","), std::string::npos) << test::Slurp(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, CancelWithAReplyOnItsWay,
                          testing::Values(LateReplyCase{"S19", "keyboard-small.s19"},
-                                         LateReplyCase{"S20", "keyboard-tables.s20"}),
+                                         LateReplyCase{"S20", "keyboard-tables.s20"},
+                                         LateReplyCase{"S19BlockLaterThanThePause", "keyboard-small.s19", "S2#3:late=3000"},
+                                         LateReplyCase{"S20IdLaterThanThePause", "keyboard-tables.s20", "T7:late=3000",
+                                                       "Reading Keyboard ID"},
+                                         LateReplyCase{"S19IdNever", "keyboard-small.s19", "T7:silent",
+                                                       "Reading Keyboard ID"}),
                          [](const testing::TestParamInfo<LateReplyCase>& info) { return info.param.name; });
+
+// A second signal is the window's close: the session ends at once, without
+// waiting for the reply the cancel awaits. Here that reply never comes in
+// time, so the cancel alone would end only at the watchdog's limit, 6 s after
+// the block was sent; the close takes its half-second pause and ends.
+TEST(CancelSignal, ASecondSignalClosesAtOnce)
+{
+    DownloadRig rig({"--fault", "S2#3:late=30000"});
+    const std::string image = rig.Sample("keyboard-small.s19");
+    ChildProcess cli(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--json"});
+    std::string out;
+    for (std::string line = cli.ReadLine(10000); line.find("\"text\":\"Writing Block: 3\"") == std::string::npos;
+         line = cli.ReadLine(10000)) {
+        ASSERT_FALSE(line.empty()) << out << cli.Err();
+        out += line + "\n";
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    cli.Signal(SIGINT);
+    ::usleep(100'000);
+    cli.Signal(SIGINT);
+    EXPECT_EQ(cli.Wait(20000), 130) << cli.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_LT(seconds, 5.0) << "the second signal did not close the session at once";
+    EXPECT_NE(cli.RestOfOut().find("\"event\":\"end\",\"ok\":false,\"result\":\"cancelled\""), std::string::npos);
+}
 
 class CancelWhileWaiting : public testing::TestWithParam<SignalCase> {};
 

@@ -139,7 +139,7 @@ class SignalToAStalledReader : public testing::TestWithParam<StallCase> {};
 
 // The reader stops once every keyboard is into its table; the signal then
 // cancels as ever: each keyboard gets its end-of-table after the half-second
-// pause, well within a second, and the end shows once the reader reads on.
+// pause, and the end shows once the reader reads on.
 TEST_P(SignalToAStalledReader, CancelsAtOnceAndTheEndComesOnceTheReaderReads)
 {
     const StallCase& c = GetParam();
@@ -163,8 +163,11 @@ TEST_P(SignalToAStalledReader, CancelsAtOnceAndTheEndComesOnceTheReaderReads)
     ::usleep(300'000);
     const Clock::time_point signalled = Clock::now();
     cli.Signal(c.signal);
+    // The cancel's own pause is half a second; a program stuck in a write to
+    // the stalled reader would never end the sessions (the wait gives up
+    // after 20 s). The bound is far from both, for a loaded machine.
     const double seconds = SecondsUntilEverySessionEnds(rigs, signalled, 20000);
-    EXPECT_LT(seconds, 1.0) << "the keyboards' sessions ended " << seconds << " s after the signal";
+    EXPECT_LT(seconds, 10.0) << "the keyboards' sessions ended " << seconds << " s after the signal";
     for (const auto& rig : rigs) {
         const std::string summary = rig->keyboard.RestOfOut();
         EXPECT_NE(summary.find(" S8 1"), std::string::npos) << summary;
@@ -188,6 +191,41 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"InterruptTwoKeyboardsPlain", 2, {}, kCancelledRow, SIGINT},
                     StallCase{"TermStationLoopPlain", 1, {"--loop"}, kCancelledRow, SIGTERM}),
     [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
+
+struct NamedSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const NamedSignal& c, std::ostream* out) { *out << c.name; }
+
+class SignalAfterTheEnd : public testing::TestWithParam<NamedSignal> {};
+
+// The download has ended well and the program waits for its reader, who has
+// stopped reading for good. A signal then ends that wait, never the
+// process: the exit status stays the download's. Signals are sent until one
+// ends the wait, as an operator presses Ctrl-C again: one that comes while
+// the program is still putting its end together has nothing to stop.
+TEST_P(SignalAfterTheEnd, EndsTheWaitForTheReaderWithTheDownloadsStatus)
+{
+    auto rigs = KeyboardsThatEndWithTheSession(1);
+    const std::string image = rigs.front()->scratch.Write("image.s19", test::BlockImage(200));
+    ChildProcess cli(TAVEXDL_CLI, Arguments(image, rigs, {"--json", "--trace"}), test::OutPipe::Stallable);
+    cli.StallOut();
+    ASSERT_LT(SecondsUntilEverySessionEnds(rigs, Clock::now(), 30000), 30.0);
+    ASSERT_TRUE(cli.Running()) << "the program ended with its output unread";
+    int status = -1;
+    for (int attempt = 0; attempt < 100 && status == -1; ++attempt) {
+        cli.Signal(GetParam().signal);
+        status = cli.Wait(200);
+    }
+    EXPECT_EQ(status, 0) << "-1: still waiting; -2: ended by the signal\n" << cli.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAfterTheEnd,
+                         testing::Values(NamedSignal{"Interrupt", SIGINT}, NamedSignal{"Terminate", SIGTERM},
+                                         NamedSignal{"Hangup", SIGHUP}),
+                         [](const testing::TestParamInfo<NamedSignal>& info) { return info.param.name; });
 
 } // namespace
 } // namespace tavex

@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/host/event_system.h"
 #include "cli/host/signal_relay.h"
+#include "cli/host/stop_signals.h"
 #include "cli/host/standard_descriptors.h"
 #include "cli/host/thread_loop.h"
 #include "cli/output/console_output.h"
@@ -93,7 +94,11 @@ int RunDownloadCommand(char* programPath, std::span<const std::string_view> argu
         WriteErr("tavexdl-cli: " + relay.Failure() + "; nothing was sent\n");
         return kExitFailed;
     }
-    return station.Run();
+    const int status = station.Run();
+    // While the relay still holds the signals: one that comes after it has
+    // let go only ends the wait for the output.
+    WorkHasEnded();
+    return status;
 }
 
 } // namespace tavex

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace tavex {
@@ -52,13 +54,26 @@ void IgnoreBrokenPipes()
 #endif
 }
 
-int ExitAfterOutput(int exitCode)
+namespace {
+
+// A stop ends the process without the exit-time flush of stdio, which would
+// wait for the stalled reader as the writer's thread does.
+void DrainOrEnd(ConsoleWriter& writer, bool (*stopWaiting)(), int exitCode)
+{
+    if (!writer.Drain(stopWaiting != nullptr ? std::function<bool()>(stopWaiting) : std::function<bool()>())) {
+        std::_Exit(exitCode);
+    }
+}
+
+} // namespace
+
+int ExitAfterOutput(int exitCode, bool (*stopWaiting)())
 {
     // What stdio still holds, from writes that did not come through here.
     WriteOut({});
     WriteErr({});
     ConsoleWriter& writer = Writer();
-    writer.Drain();
+    DrainOrEnd(writer, stopWaiting, exitCode);
     const int outFailure = writer.Failure(ConsoleStream::Out);
     const int errFailure = writer.Failure(ConsoleStream::Err);
     if (outFailure == 0 && errFailure == 0) {
@@ -67,7 +82,7 @@ int ExitAfterOutput(int exitCode)
     if (outFailure != 0) {
         WriteErr(std::string("tavexdl-cli: standard output could not be written: ") + std::strerror(outFailure) +
                  "\n");
-        writer.Drain();
+        DrainOrEnd(writer, stopWaiting, exitCode == kExitOk ? kExitFailed : exitCode);
     }
     return exitCode == kExitOk ? kExitFailed : exitCode;
 }

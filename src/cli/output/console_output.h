@@ -34,7 +34,9 @@ void IgnoreBrokenPipes();
 
 // The exit code once the output has been accounted for: waits until all
 // that was queued is written (or its stream failed); a lost output makes a
-// zero exit 1 and is reported on stderr where that still works.
-int ExitAfterOutput(int exitCode);
+// zero exit 1 and is reported on stderr where that still works. When
+// `stopWaiting` answers true first, the process ends at once with
+// `exitCode`, leaving unwritten what the reader has not taken.
+int ExitAfterOutput(int exitCode, bool (*stopWaiting)() = nullptr);
 
 } // namespace tavex

@@ -1,5 +1,6 @@
 #include "cli/output/console_writer.h"
 
+#include <chrono>
 #include <utility>
 
 namespace tavex {
@@ -29,10 +30,21 @@ bool ConsoleWriter::Write(ConsoleWrite write)
     return true;
 }
 
-void ConsoleWriter::Drain()
+bool ConsoleWriter::Drain(const std::function<bool()>& stop)
 {
+    constexpr std::chrono::milliseconds kStopLookPeriod{20};
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return queue_.Empty() && !writing_; });
+    const auto drained = [this] { return queue_.Empty() && !writing_; };
+    if (!stop) {
+        drained_.wait(lock, drained);
+        return true;
+    }
+    while (!drained_.wait_for(lock, kStopLookPeriod, drained)) {
+        if (stop()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int ConsoleWriter::Failure(ConsoleStream stream) const

@@ -35,8 +35,9 @@ public:
     bool Write(ConsoleWrite write);
 
     // Waits until every write queued has been written, or dropped because
-    // its stream failed.
-    void Drain();
+    // its stream failed; or, with `stop`, until `stop` answers true (looked
+    // at every few hundredths of a second). True when drained.
+    bool Drain(const std::function<bool()>& stop = {});
 
     // The errno of the stream's first failed write, 0 while none failed.
     // After a failure the stream is written no more.

@@ -37,6 +37,7 @@ extern "C" void RelaySignal(int)
 
 struct SignalRelay::Impl {
     std::function<void()> onSignal;
+    std::array<struct sigaction, kRelayedSignals.size()> before{};  // handed back at the end
     std::string failure;
     std::unique_ptr<QSocketNotifier> notifier;
 };
@@ -59,8 +60,8 @@ SignalRelay::SignalRelay(ThreadLoop&, std::function<void()> onSignal) : impl_(st
     action.sa_handler = RelaySignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kRelayedSignals) {
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < kRelayedSignals.size(); ++i) {
+        ::sigaction(kRelayedSignals[i], &action, &impl_->before[i]);
     }
 }
 
@@ -69,8 +70,8 @@ SignalRelay::~SignalRelay()
     if (!impl_->failure.empty()) {
         return;
     }
-    for (int signal : kRelayedSignals) {
-        std::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < kRelayedSignals.size(); ++i) {
+        ::sigaction(kRelayedSignals[i], &impl_->before[i], nullptr);
     }
     impl_->notifier.reset();
     ::close(relaySockets[0]);
