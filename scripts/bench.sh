@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build: the reader in memory, check
 # against srec_info, downloads against the wire's limit, eight keyboards
-# against one. `--smoke` makes each a short run on small images that only
+# against one, the memory held for unread output. `--smoke` makes each a short run on small images that only
 # shows it starts and finishes (its figures mean nothing).
 set -euo pipefail
 build=${1:-build/release}
@@ -20,3 +20,4 @@ fi
 "$bin/check-vs-srec-info" "$bin/tavexdl-cli" $smoke
 "$bin/download-vs-wire" "$bin/tavexdl-cli" "$bin/tavexdl-kbsim" $smoke
 "$bin/parallel-vs-single" "$bin/tavexdl-cli" "$bin/tavexdl-kbsim" $smoke
+"$bin/unread-output-memory" "$bin/tavexdl-cli" "$bin/tavexdl-kbsim" $smoke

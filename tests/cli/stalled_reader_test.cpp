@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -191,6 +192,40 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"InterruptTwoKeyboardsPlain", 2, {}, kCancelledRow, SIGINT},
                     StallCase{"TermStationLoopPlain", 1, {"--loop"}, kCancelledRow, SIGTERM}),
     [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
+
+// A reader that stops for a whole long download with --trace: what waits
+// for it is bounded. Past the bound trace lines are dropped, and one line on
+// stderr says how many and when; the statuses fold into the newest; the end
+// event and every kept line still come out once the reader reads again.
+TEST(StalledReader, HoldsABoundedTraceAndSaysWhatItDropped)
+{
+    std::vector<std::unique_ptr<DownloadRig>> rigs;
+    rigs.push_back(std::make_unique<DownloadRig>(std::vector<std::string>{"--once"}));  // at full speed
+    constexpr int kBlocks = 12'000;  // two trace lines a block, 1.7 MB: past the bound
+    const std::string image = rigs.front()->scratch.Write("image.s19", test::BlockImage(kBlocks));
+    // stderr goes to a file, read at the end: only stdout's reader stops,
+    // and the one queue of both streams waits for it.
+    const std::string errFile = rigs.front()->scratch.Path() + "/stderr.txt";
+    ChildProcess cli("/bin/sh",
+                     {"-c", "exec \"$0\" download \"$1\" --device \"$2\" --json --trace 2>\"$3\"", TAVEXDL_CLI, image,
+                      rigs.front()->device, errFile},
+                     test::OutPipe::Stallable);
+    cli.StallOut();
+    ASSERT_LT(SecondsUntilEverySessionEnds(rigs, Clock::now(), 120000), 120.0);
+    const std::vector<std::string> lines = ReadToTheEnd(cli);
+    EXPECT_EQ(cli.Wait(10000), 0) << test::Slurp(errFile).substr(0, 2000);
+    EXPECT_EQ(LinesHolding(lines, "\"event\":\"end\",\"ok\":true,\"result\":\"ok\""), 1U) << Joined(lines);
+    ASSERT_GE(lines.size(), 3U);
+    EXPECT_EQ(lines.end()[-3], "{\"event\":\"status\",\"text\":\"OFF-LINE\"}");  // the newest status stays
+    EXPECT_LT(LinesHolding(lines, "\"Writing Block: "), static_cast<std::size_t>(kBlocks)) << "no status was folded";
+    const std::string err = test::Slurp(errFile);
+    const std::regex dropped(R"(tavexdl-cli: ([0-9]+) trace lines dropped from \d\d:\d\d:\d\d\.\d{3} UTC to )"
+                             R"(\d\d:\d\d:\d\d\.\d{3} UTC: the output's reader fell behind\n)");
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(err, count, dropped)) << err.substr(0, 2000);
+    EXPECT_GT(std::stoul(count[1]), 1'000U);
+    EXPECT_LT(err.size(), 4U * 1024 * 1024);
+}
 
 struct NamedSignal {
     const char* name;

@@ -68,7 +68,7 @@ void TracingCommControl::TraceLine(const char* what, const std::string& text) co
     const auto elapsed = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start_);
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%11lld us %-8s", static_cast<long long>(elapsed.count()), what);
-    WriteErr(linePrefix_ + stamp + TerminalSafe(text) + "\n");
+    WriteTrace(linePrefix_ + stamp + TerminalSafe(text) + "\n");
 }
 
 } // namespace tavex

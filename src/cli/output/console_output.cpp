@@ -38,12 +38,23 @@ ConsoleWriter& Writer()
 
 bool WriteConsole(ConsoleStream stream, std::string_view text)
 {
-    return Writer().Write({stream, std::string(text), std::nullopt});
+    return Writer().Write({stream, std::string(text), WriteKind::Kept, 0});
 }
 
 bool WriteRedraw(std::string_view text, std::size_t subject)
 {
-    return Writer().Write({ConsoleStream::Out, std::string(text), subject});
+    return Writer().Write({ConsoleStream::Out, std::string(text), WriteKind::Redraw, subject});
+}
+
+bool WriteStatus(std::string_view text, std::size_t device)
+{
+    return Writer().Write({ConsoleStream::Out, std::string(text), WriteKind::Status,
+                           RedrawSubject(Redrawn::Status, device)});
+}
+
+bool WriteTrace(std::string_view text)
+{
+    return Writer().Write({ConsoleStream::Err, std::string(text), WriteKind::Trace, 0});
 }
 
 // Windows has no such signal: a write to a closed pipe only fails.

@@ -24,10 +24,18 @@ inline bool WriteOut(std::string_view text) { return WriteConsole(ConsoleStream:
 inline bool WriteErr(std::string_view text) { return WriteConsole(ConsoleStream::Err, text); }
 
 // A redraw on stdout: a progress line, the updating line, the live table.
-// While the reader lags behind, a newer redraw of the same `subject` takes
-// the place of one still waiting, which is never written; so each must show
-// the whole of its part by itself, whatever redraw came before.
-bool WriteRedraw(std::string_view text, std::size_t subject = 0);
+// While the reader lags behind, a newer redraw of the same `subject`
+// (RedrawSubject) takes the place of one still waiting, which is never
+// written; so each must show the whole of its part by itself, whatever
+// redraw came before.
+bool WriteRedraw(std::string_view text, std::size_t subject);
+
+// A device's status line (or event) on stdout: written like any line while
+// the reader keeps up; while it lags far behind, only the newest that waits.
+bool WriteStatus(std::string_view text, std::size_t device = 0);
+
+// A trace line on stderr: dropped, and counted, while too much waits.
+bool WriteTrace(std::string_view text);
 
 // Turns SIGPIPE into a failed write.
 void IgnoreBrokenPipes();

@@ -36,7 +36,10 @@ void WriteClosingLine(const DownloadOutcome& outcome)
 // One JSON object a line, flushed at once so that a reader follows live.
 class JsonReporter final : public IDownloadReporter {
 public:
-    void Status(const std::string& text) override { Emit(JsonObject().Add("event", "status").Add("text", text)); }
+    void Status(const std::string& text) override
+    {
+        WriteStatus(JsonObject().Add("event", "status").Add("text", text).Text() + "\n");
+    }
     void Waiting(const std::string&, int seconds) override
     {
         Emit(JsonObject().Add("event", "waiting").Add("seconds", std::int32_t{seconds}));
@@ -45,7 +48,8 @@ public:
     // reader gives way to the next.
     void Progress(int percent) override
     {
-        WriteRedraw(JsonObject().Add("event", "progress").Add("percent", std::int32_t{percent}).Text() + "\n");
+        WriteRedraw(JsonObject().Add("event", "progress").Add("percent", std::int32_t{percent}).Text() + "\n",
+                    RedrawSubject(Redrawn::Progress));
     }
     void Message(const std::string& text, const SystemReason& detail) override
     {
@@ -100,7 +104,7 @@ private:
         std::snprintf(line, sizeof line, "\r\033[K%-40s [%s%s] %3d%%", status_.c_str(),
                       std::string(static_cast<std::size_t>(filled), '#').c_str(),
                       std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), percent_);
-        WriteRedraw(line);
+        WriteRedraw(line, RedrawSubject(Redrawn::Screen));
     }
 
     std::string status_;
@@ -109,9 +113,12 @@ private:
 
 class PlainReporter final : public IDownloadReporter {
 public:
-    void Status(const std::string& text) override { WriteOut(TerminalSafe(text) + "\n"); }
+    void Status(const std::string& text) override { WriteStatus(TerminalSafe(text) + "\n"); }
     void Waiting(const std::string& device, int seconds) override { Status(WaitingText(device, seconds)); }
-    void Progress(int percent) override { WriteRedraw("progress " + std::to_string(percent) + "%\n"); }
+    void Progress(int percent) override
+    {
+        WriteRedraw("progress " + std::to_string(percent) + "%\n", RedrawSubject(Redrawn::Progress));
+    }
     void Message(const std::string& text, const SystemReason& detail) override { WriteMessage(text, detail); }
     void End(const DownloadOutcome& outcome) override { WriteClosingLine(outcome); }
 };

@@ -55,9 +55,9 @@ void ParallelBoard::Status(std::size_t row, const std::string& text)
 {
     rows_[row].status = text;
     if (style_ == BoardStyle::Json) {
-        EmitJson(Event(row, "status").Add("text", text));
+        WriteStatus(Event(row, "status").Add("text", text).Text() + "\n", row);
     } else if (style_ == BoardStyle::Lines) {
-        WriteOut(rows_[row].shownDevice + ": " + TerminalSafe(text) + "\n");
+        WriteStatus(rows_[row].shownDevice + ": " + TerminalSafe(text) + "\n", row);
     } else {
         DrawTable();
     }
@@ -68,7 +68,8 @@ void ParallelBoard::Progress(std::size_t row, int percent)
     rows_[row].percent = percent;
     if (style_ == BoardStyle::Json) {
         // Each device's newest percent is what counts, whatever the others'.
-        WriteRedraw(Event(row, "progress").Add("percent", std::int32_t{percent}).Text() + "\n", row);
+        WriteRedraw(Event(row, "progress").Add("percent", std::int32_t{percent}).Text() + "\n",
+                    RedrawSubject(Redrawn::Progress, row));
     } else if (style_ == BoardStyle::Table) {
         DrawTable();
     }
@@ -149,7 +150,7 @@ void ParallelBoard::DrawTable()
         table += "\r\033[K" + PaddedTo(row.shownDevice, 16) + " " + PaddedTo(TerminalSafe(row.status), 40) + bar;
     }
     if (tableDrawn_) {
-        WriteRedraw(table);
+        WriteRedraw(table, RedrawSubject(Redrawn::Screen));
     } else {
         WriteOut(table);
     }

@@ -85,9 +85,9 @@ private:
     std::vector<std::string> written_;
 };
 
-ConsoleWrite Out(std::string text) { return {ConsoleStream::Out, std::move(text), std::nullopt}; }
-ConsoleWrite Err(std::string text) { return {ConsoleStream::Err, std::move(text), std::nullopt}; }
-ConsoleWrite Redraw(std::string text) { return {ConsoleStream::Out, std::move(text), 0}; }
+ConsoleWrite Out(std::string text) { return {ConsoleStream::Out, std::move(text), WriteKind::Kept, 0}; }
+ConsoleWrite Err(std::string text) { return {ConsoleStream::Err, std::move(text), WriteKind::Kept, 0}; }
+ConsoleWrite Redraw(std::string text) { return {ConsoleStream::Out, std::move(text), WriteKind::Redraw, 0}; }
 
 // Lets go of the console after a while, should the test's own writes wait
 // on it: the test then fails instead of hanging.
