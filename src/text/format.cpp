@@ -1,17 +1,22 @@
 #include "text/format.h"
 
+#include "text/control_escapes.h"
+
 namespace tavex::format_detail {
 
 namespace {
 
+// A text or character put into a message came from outside the program (a
+// name, a line of the image): its control characters are escaped where it
+// is put in, so that only the message's own line breaks stand as breaks.
 void Append(std::string& out, const Argument& argument)
 {
     if (const auto* number = std::get_if<std::int64_t>(&argument)) {
         out += std::to_string(*number);
     } else if (const auto* character = std::get_if<char>(&argument)) {
-        out += *character;
+        out += EscapeControls(std::string_view(character, 1));
     } else {
-        out += std::get<std::string_view>(argument);
+        out += EscapeControls(std::get<std::string_view>(argument));
     }
 }
 

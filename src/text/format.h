@@ -2,7 +2,9 @@
 
 // printf-style formatting for the program's texts, which use only %s, %d and
 // %c. The arguments are checked against the format at compile time: a text
-// and arguments that disagree do not compile.
+// and arguments that disagree do not compile. The control characters of a
+// %s or %c argument are escaped (\xNN): the line breaks of a formatted text
+// are the format's own.
 
 #include "text/string_table.h"
 

@@ -1,4 +1,5 @@
 #include "cli/output/terminal_text.h"
+#include "text/format.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct MessageCase {
     const char* name;
-    std::string text;
+    std::string text;  // as the program made it
     std::string detail;
     std::string shown;
 };
@@ -60,7 +61,7 @@ void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalSafeMessageText : public testing::TestWithParam<MessageCase> {};
 
-TEST_P(TerminalSafeMessageText, KeepsOnlyTheMessagesOwnLineBreaks)
+TEST_P(TerminalSafeMessageText, KeepsTheMessagesOwnLineBreaks)
 {
     EXPECT_EQ(TerminalSafeMessage(GetParam().text, GetParam().detail), GetParam().shown);
 }
@@ -70,25 +71,24 @@ const std::string kMakeSure = "\n\nMake sure this file has not been opened by an
 INSTANTIATE_TEST_SUITE_P(
     Messages, TerminalSafeMessageText,
     testing::Values(
-        MessageCase{"OneLine", "Error: The file \"a.s19\" could not be found.", "", "Error: The file \"a.s19\" could not be found."},
-        MessageCase{"WithDetail", "Error: COM 1 could not be opened.", "kb\n: gone", "Error: COM 1 could not be opened. (kb\\x0a: gone)"},
-        // A blank line's two bytes quoted as its command.
-        MessageCase{"CommandOfABlankLine", "Error: Unrecognized command \"\r\n\" on line 3 of \"a.s19\".", "",
-                    "Error: Unrecognized command \"\\x0d\\x0a\" on line 3 of \"a.s19\"."},
-        MessageCase{"OwnParagraphKept", "An error occurred while trying to open \"a\nb.s19\"." + kMakeSure, "",
+        MessageCase{"OneLine", Message<string_id::kFileNotFound>(std::string("a.s19")), "",
+                    "Error: The file \"a.s19\" could not be found."},
+        MessageCase{"WithDetail", Message<string_id::kPortNotOpened>(1), "kb\n: gone",
+                    "Error: COM 1 could not be opened. (kb\\x0a: gone)"},
+        // Two blank lines and a list: no guess at the message's parts.
+        MessageCase{"NoCommunicationKeepsEveryParagraph", std::string(StringText<string_id::kNoCommunication>), "",
+                    std::string(StringText<string_id::kNoCommunication>)},
+        MessageCase{"OwnParagraphKeptTheNameEscaped", Message<string_id::kFileNotOpened>(std::string("a\nb.s19")), "",
                     "An error occurred while trying to open \"a\\x0ab.s19\"." + kMakeSure},
-        MessageCase{"OwnParagraphsWithNumbers",
-                    "Error: The file \"a.s20\" does not support this version of the keyboard hardware.\n\nFile supports "
-                    "hardware version(s):\t1, 2\nCurrent keyboard hardware version:\t3",
-                    "",
-                    "Error: The file \"a.s20\" does not support this version of the keyboard hardware.\n\nFile supports "
-                    "hardware version(s):\t1, 2\nCurrent keyboard hardware version:\t3"},
-        MessageCase{"LengthParagraph", "Error: S2 record length out of range on line 4 of \"x\ny.s19\".\n\n(len = 300)", "",
-                    "Error: S2 record length out of range on line 4 of \"x\\x0ay.s19\".\n\n(len = 300)"},
+        MessageCase{"CommandOfABlankLine", Message<string_id::kUnrecognizedCommand>('\r', '\n', 3, std::string("a.s19")),
+                    "", "Error: Unrecognized command \"\\x0d\\x0a\" on line 3 of \"a.s19\"."},
         // A name that imitates a paragraph of the program's own is still a name.
-        MessageCase{"ImitatedParagraphInAName", "Error: The file \"a" + kMakeSure + "\nWrote \" could not be found.", "",
-                    "Error: The file \"a\\x0a\\x0aMake sure this file has not been opened by another application.\\x0aWrote "
-                    "\" could not be found."}),
+        MessageCase{"ImitatedParagraphInAName",
+                    Message<string_id::kFileNotFound>("a" + kMakeSure + "\nWrote "), "",
+                    "Error: The file \"a\\x0a\\x0aMake sure this file has not been opened by another application."
+                    "\\x0aWrote \" could not be found."},
+        // A control character in a text that Format did not make is escaped all the same.
+        MessageCase{"StrayControlEscaped", "Error: \x1b[2J\n\nsee", "", "Error: \\x1b[2J\n\nsee"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
 
 } // namespace

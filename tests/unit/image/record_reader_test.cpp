@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LowerCaseType", "c104000003F8\r\n",
                   "Error: Unrecognized command \"c1\" on line 1 of \"firmware.s19\"."},
         FaultCase{"BlankLineInS19", kGood + "\r\n" + kGood,
-                  "Error: Unrecognized command \"\r\n\" on line 2 of \"firmware.s19\"."},
+                  "Error: Unrecognized command \"\\x0d\\x0a\" on line 2 of \"firmware.s19\"."},
         FaultCase{"LineFeedOnlyLineEnds", "C104000003F8\nS804FFFFFFFE\n",
                   "Error: Unrecognized command \"80\" on line 2 of \"firmware.s19\"."},
         FaultCase{"LengthMissing", kGood + "S2",

@@ -40,13 +40,27 @@ TEST(Format, FillsEveryConversionInOrder)
     EXPECT_EQ(Message<115>(5), "Writing Block: 5");
     EXPECT_EQ(Message<122>(std::string("FSM_s19-0")), "An internal error occured (code = FSM_s19-0).");
     EXPECT_EQ(Message<123>(5004), "An internal error occured (code = 5004).");
-    EXPECT_EQ(Message<124>('\0', 'x', -1, ""), std::string("Error: Unrecognized command \"") + '\0' + "x\" on line -1 of \"\".");
+    EXPECT_EQ(Message<124>('\0', 'x', -1, ""), "Error: Unrecognized command \"\\x00x\" on line -1 of \"\".");
     EXPECT_EQ(Message<135>(16), "Error: An exception was thrown attempting to select COM16.");
     EXPECT_EQ(Message<139>(1), "Error: COM 1 could not be opened.");
     EXPECT_EQ(Message<401>(std::string("f.s20"), -7, 1),
               "Error: The file \"f.s20\" is not supported by this version of the Tavex Firmware Upload Utility.\n\n"
               "File schema:\t-7\nTFUU schema:\t1");
     EXPECT_EQ(Format<int>("100%% of %d", 3), "100% of 3");
+}
+
+// What is put into a text came from outside (a name, a line of the image):
+// its control characters are escaped where they are put in, and only the
+// format's own line breaks stand as breaks.
+TEST(Format, EscapesTheControlsOfWhatItPutsInAndKeepsItsOwnLineBreaks)
+{
+    EXPECT_EQ(Message<109>(std::string("a\n\nMake sure\x1b[2J.s19")),
+              "An error occurred while trying to open \"a\\x0a\\x0aMake sure\\x1b[2J.s19\".\n\nMake sure this file "
+              "has not been opened by another application.");
+    EXPECT_EQ(Message<124>('\r', '\n', 3, std::string("a\xc2\x9b.s19")),
+              "Error: Unrecognized command \"\\x0d\\x0a\" on line 3 of \"a\\xc2\\x9b.s19\".");
+    EXPECT_EQ(Message<127>(std::string("S2"), 4, std::string("x\ty\u00fc.s19"), 21),
+              "Error: S2 record length out of range on line 4 of \"x\ty\u00fc.s19\".\n\n(len = 21)");
 }
 
 TEST(Format, ChecksConversionsAgainstArgumentTypes)
