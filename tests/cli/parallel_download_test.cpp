@@ -322,7 +322,9 @@ TEST(StationLoop, FlashesOneKeyboardAfterAnotherAndLogsEach)
     ASSERT_NE(line, "") << cli.Err();
     // The first keyboard is unplugged and the next one plugged in.
     ::unlink(station.c_str());
-    ::usleep(400'000);  // as long as a re-plug takes: the station looks every 50 ms
+    // As long as a re-plug takes, and long enough for the station, which
+    // looks every 50 ms, to see the device gone on a loaded machine.
+    ::usleep(2'000'000);
     ASSERT_EQ(::symlink(keyboards.devices[1].c_str(), station.c_str()), 0);
     for (line = cli.ReadLine(10000); !line.empty() && line.find("good 2") == std::string::npos;) {
         line = cli.ReadLine(10000);
@@ -386,8 +388,8 @@ std::string Sha256Of(const std::string& text)
 // is that of the image its keyboard got.
 TEST(StationLoop, EachKeyboardGetsTheImageFileAsItStoodWhenItsSessionStarted)
 {
-    // Keyboard A takes 6 s for its 8 blocks; B1 and B2 follow on the station.
-    Keyboards keyboards{{"--processing-ms", "800"}, {}, {}};
+    // Keyboard A takes 12 s for its 8 blocks; B1 and B2 follow on the station.
+    Keyboards keyboards{{"--processing-ms", "1500"}, {}, {}};
     const std::string oldImage = test::BlockImage(8, 0x01);
     const std::string newImage = test::BlockImage(8, 0x41);
     ASSERT_EQ(oldImage.size(), newImage.size());
@@ -415,7 +417,7 @@ TEST(StationLoop, EachKeyboardGetsTheImageFileAsItStoodWhenItsSessionStarted)
     ASSERT_TRUE(readUntil("station: Waiting for the next keyboard")) << cli.Err();
     ASSERT_EQ(::rename(replacement.c_str(), keyboards.image.c_str()), 0);
     ::unlink(station.c_str());
-    ::usleep(400'000);  // as long as a re-plug takes
+    ::usleep(2'000'000);  // as long as a re-plug takes, as above
     ASSERT_EQ(::symlink(keyboards.devices[2].c_str(), station.c_str()), 0);
     ASSERT_TRUE(readUntil("station: Wrote")) << cli.Err();
     ASSERT_TRUE(std::none_of(lines.begin(), lines.end(), [&](const std::string& line) {

@@ -44,8 +44,8 @@ private:
 std::unique_ptr<CommControl> MakeContractControl();
 
 // Runs this thread's loop until done() holds; false if it still does not
-// after limit.
-bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2));
+// after limit, which only catches a hang.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 void RunLoopFor(std::chrono::milliseconds duration);
 
 // A control on the simulator started with the fixture's options, with every
@@ -69,7 +69,7 @@ struct KeyboardFixture : testing::Test {
 
     // Sends a frame and collects the reply until `length` bytes have come or
     // the time is up.
-    Bytes Exchange(const Bytes& frame, std::size_t length, std::chrono::milliseconds limit = std::chrono::seconds(2))
+    Bytes Exchange(const Bytes& frame, std::size_t length, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         control.SetRThreshold(static_cast<std::int16_t>(length));
         control.SetOutput(frame);

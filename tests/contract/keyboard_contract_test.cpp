@@ -44,7 +44,9 @@ TEST_F(KeyboardLink, InBufferCountZeroDropsAReplyNotYetHandedOver)
     EXPECT_THROW(control.SetInBufferCount(0), CommControlError);  // closed
     control.SetPortOpen(true);
     control.SetOutput(kPing);
-    std::this_thread::sleep_for(300ms);  // the identification arrives; the loop does not run
+    // The identification arrives while the loop does not run: the simulator
+    // answers in a few milliseconds, and in well under this on a loaded machine.
+    std::this_thread::sleep_for(1500ms);
     EXPECT_THROW(control.SetInBufferCount(1), CommControlError);
     control.SetInBufferCount(0);
     EXPECT_EQ(Exchange(kPing, kIdentification.size()), kIdentification);

@@ -9,7 +9,9 @@
 namespace tavex::test {
 
 // Runs events until done() holds; false if it still does not after limit.
-bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2));
+// The default limit only catches a hang: on a loaded machine a reply can
+// take seconds.
+bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 void RunEventsFor(std::chrono::milliseconds duration);
 

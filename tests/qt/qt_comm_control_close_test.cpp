@@ -89,7 +89,7 @@ TEST_F(ControlClose, WaitsForBytesTheDeviceHasNotTakenYet)
     std::string drained;
     std::thread reader([&] {
         std::this_thread::sleep_for(400ms);
-        drained = peer.ReadWithoutEvents(filler + 100, 3s);
+        drained = peer.ReadWithoutEvents(filler + 100, 10s);
     });
     const Clock::time_point closing = Clock::now();
     control.SetPortOpen(false);
@@ -97,7 +97,7 @@ TEST_F(ControlClose, WaitsForBytesTheDeviceHasNotTakenYet)
     reader.join();
 
     EXPECT_GE(took, 400ms);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 10s);  // a close that never gives up on the device would hang
     ASSERT_EQ(drained.size(), filler + 100);
     EXPECT_EQ(drained.substr(filler), std::string(100, '\x55'));
 }

@@ -56,7 +56,7 @@ TEST(QtCommControl, OpensTheDeviceItsComNumberMapsTo)
     control.SetCommPort(7);
     control.SetPortOpen(true);
     control.SetOutput(BytesOf("\x06\x07"));
-    EXPECT_EQ(peer.ReadWithoutEvents(2, 1s), "\x06\x07");
+    EXPECT_EQ(peer.ReadWithoutEvents(2, 10s), "\x06\x07");
 }
 
 struct Received {
@@ -83,7 +83,7 @@ TEST(QtCommControl, CarriesTheMainWindowSettingsThroughTheAdapter)
     const termios line = peer.SlaveTermios();
     EXPECT_EQ(cfgetospeed(&line), B19200);
     port.WriteOutput(BytesOf("\x06\x01").data(), 2);
-    EXPECT_EQ(peer.ReadWithoutEvents(2, 1s), "\x06\x01");
+    EXPECT_EQ(peer.ReadWithoutEvents(2, 10s), "\x06\x01");
 
     peer.Write("\x15");
     RunEventsUntil([&] { return !received.eventCodes.empty(); });

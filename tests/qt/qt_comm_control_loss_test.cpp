@@ -54,7 +54,7 @@ TEST_P(DeviceLoss, GivesOneDcbNotificationAndClosesThePort)
 
         portErrors = 0;  // those of the open (modem lines a pseudo-terminal lacks) are no loss
         line.CloseMaster();
-        EXPECT_TRUE(RunEventsUntil([&] { return !seen.empty(); }, 1s));
+        EXPECT_TRUE(RunEventsUntil([&] { return !seen.empty(); }));
         const std::size_t turns = EventLoopTurnsFor(300ms);
 
         EXPECT_EQ(seen, (std::vector<std::int16_t>{comm_event::kDcb}));

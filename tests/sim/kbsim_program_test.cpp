@@ -28,8 +28,10 @@ using test::ByteVector;
 using test::KbsimProcess;
 using test::PtyClient;
 
-constexpr int kStartMs = 5000;     // the device path, or the end of the program
-constexpr int kReplyMs = 2000;     // a reply that should come
+// The bounds on what should come only catch a hang: a loaded machine can
+// take seconds.
+constexpr int kStartMs = 10000;    // the device path, or the end of the program
+constexpr int kReplyMs = 10000;    // a reply that should come
 constexpr int kSilenceMs = 300;    // a reply that should not
 // Longer than the half second of quiet after which the keyboard drops an
 // unfinished frame.
