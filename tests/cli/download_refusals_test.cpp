@@ -124,7 +124,9 @@ TEST(Refusals, ArgumentsThatNameNoKeyboardOrOneTwiceAreUsageErrors)
     EXPECT_NE(other.Summary().find("frames: C0 0"), std::string::npos);
 }
 
-// Two nodes of one device are one keyboard: two sessions would fight over it.
+// Two nodes of one device are one keyboard: two sessions would fight over
+// it, and a log on the other node would write its lines down the keyboard's
+// line. Both are told as the same device, not merely as no regular file.
 TEST(Refusals, ASecondNodeOfADeviceIsTheSameDevice)
 {
     DownloadRig rig({});
@@ -134,10 +136,14 @@ TEST(Refusals, ASecondNodeOfADeviceIsTheSameDevice)
     if (::mknod(node.c_str(), S_IFCHR | 0600, attributes.st_rdev) != 0) {
         GTEST_SKIP() << "making a device node needs CAP_MKNOD";
     }
-    ChildProcess cli(TAVEXDL_CLI, {"download", rig.Sample("keyboard-small.s19"), "--device", rig.device, "--device",
-                                   node});
-    EXPECT_EQ(cli.Wait(10000), 2);
-    EXPECT_NE(cli.Err().find(node + " names a device already given"), std::string::npos) << cli.Err();
+    const std::string image = rig.Sample("keyboard-small.s19");
+    ChildProcess twice(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--device", node});
+    EXPECT_EQ(twice.Wait(10000), 2);
+    EXPECT_NE(twice.Err().find(node + " names a device already given"), std::string::npos) << twice.Err();
+    ChildProcess logged(TAVEXDL_CLI, {"download", image, "--device", rig.device, "--log", node});
+    EXPECT_EQ(logged.Wait(10000), 2);
+    const std::string err = logged.Err();
+    EXPECT_NE(err.find("the log \"" + node + "\" is the device of " + rig.device), std::string::npos) << err;
     EXPECT_NE(rig.Summary().find("frames: C0 0"), std::string::npos);
 }
 

@@ -340,6 +340,9 @@ TEST(StationLoop, FlashesOneKeyboardAfterAnotherAndLogsEach)
         hardware.push_back((*it)[1]);
     }
     EXPECT_EQ(hardware, (std::vector<std::string>{"0", "1"})) << written;
+    // One run, two lines, one header: the header goes only into a new log.
+    EXPECT_EQ(written.rfind("time,device,image,", 0), 0U) << written;
+    EXPECT_EQ(written.find("time,device,image,", 1), std::string::npos) << written;
     EXPECT_NE(keyboards.Summary(0).find("blocks written: 7"), std::string::npos);
     EXPECT_NE(keyboards.Summary(1).find("blocks written: 7"), std::string::npos);
 }
