@@ -13,7 +13,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace tavex {
@@ -218,6 +220,15 @@ TEST(Refusals, ADeviceThatCannotBeOpenedIsReportedWithTheReason)
     DownloadRig rig({});
     const std::string image = rig.Sample("keyboard-small.s19");
     const std::string plainFile = rig.scratch.Write("not-a-port", "");
+    // A socket cannot be opened (ENXIO): the port library has no error of its
+    // own for that, so the category comes from the system's error number.
+    const std::string socketPath = rig.scratch.Path() + "/socket";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const int held = ::open(rig.device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);  // another program's claim
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
@@ -230,6 +241,7 @@ TEST(Refusals, ADeviceThatCannotBeOpenedIsReportedWithTheReason)
              Case{rig.scratch.Path() + "/missing", "No such file or directory", "not-found"},
              Case{plainFile, "not a serial port)", "unsupported"},
              Case{"/dev/null", "not a serial port)", "unsupported"},
+             Case{socketPath, "No such device or address", "not-found"},
              Case{rig.device, "in use by another program", "in-use"},
          }) {
         SCOPED_TRACE(c.device);
@@ -246,6 +258,7 @@ TEST(Refusals, ADeviceThatCannotBeOpenedIsReportedWithTheReason)
         EXPECT_NE(out.find("\"result\":\"failed\",\"reason\":\"" + c.category + "\""), std::string::npos) << out;
     }
     ::close(held);
+    ::close(listening);
 
     ChildProcess traced(TAVEXDL_CLI, {"download", image, "--device", rig.scratch.Path() + "/missing", "--trace"});
     EXPECT_EQ(traced.Wait(10000), 1);

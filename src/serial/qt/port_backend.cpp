@@ -31,10 +31,7 @@ int Descriptor(const QSerialPort& port) { return static_cast<int>(port.handle())
 // Qt reports a write the driver cannot take yet, its queue full while the
 // line is held (CTS) or slow, as a resource error, as it does a device that
 // is gone; this one is still there, and the bytes wait for room.
-bool DeviceIsOnlyFull(const QSerialPort& port)
-{
-    return port.errorString().toStdString() == std::strerror(EAGAIN);
-}
+bool DeviceIsOnlyFull(int failureErrno) { return failureErrno == EAGAIN || failureErrno == EWOULDBLOCK; }
 
 // What Qt's error of a failed open stands for.
 constexpr std::array<std::pair<QSerialPort::SerialPortError, ErrorCategory>, 4> kOpenErrorCategories = {{
@@ -54,18 +51,6 @@ ErrorCategory OpenErrorCategory(QSerialPort::SerialPortError error)
     return ErrorCategory::kOther;
 }
 
-// Qt gives a system error as its C library text only: the errors a category
-// stands for are known by it.
-std::optional<int> ErrnoOfText(const std::string& text)
-{
-    for (const int number : {ENOENT, ENODEV, ENXIO, EACCES, EPERM, EBUSY, EMFILE, ENFILE}) {
-        if (text == std::strerror(number)) {
-            return number;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string ReasonOf(QSerialPort& port)
 {
     std::string reason = port.errorString().toStdString();
@@ -80,7 +65,14 @@ QtPortBackend::QtPortBackend()
     connect(&port_, &QSerialPort::readyRead, this, [this] { listener_->OnArrived(); });
     connect(&port_, &QSerialPort::bytesWritten, this, [this] { listener_->OnWritten(); });
     connect(&port_, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { OnPortError(error); });
+            [this](QSerialPort::SerialPortError error) {
+                // Read first, in the failing call that reports it, before
+                // anything else can set errno.
+                if (error != QSerialPort::NoError) {
+                    failureErrno_ = errno;
+                }
+                OnPortError(error);
+            });
 }
 
 QtPortBackend::~QtPortBackend() { disconnect(&port_, nullptr, this, nullptr); }
@@ -101,6 +93,7 @@ void QtPortBackend::Open(const std::string& device, const PortState& state, std:
     Configure(state);
     port_.setPortName(QString::fromStdString(device));
     lost_ = false;
+    failureErrno_ = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
         const SystemReason reason = OpenFailure(device);
         throw CommControlError(device + ": " + reason.text, reason.category);
@@ -116,16 +109,17 @@ void QtPortBackend::Open(const std::string& device, const PortState& state, std:
 SystemReason QtPortBackend::OpenFailure(const std::string& device)
 {
     const QSerialPort::SerialPortError error = port_.error();
+    const int number = failureErrno_;
     SystemReason reason{ReasonOf(port_), OpenErrorCategory(error)};
     if (error == QSerialPort::PermissionError) {
         return LockFailureReason(device).value_or(reason);
     }
-    if (reason.text == std::strerror(ENOTTY)) {
+    if (number == ENOTTY) {
         // a file or /dev/null: Qt's terminal calls fail
         return {port_reason::kNotASerialPort, ErrorCategory::kUnsupported};
     }
-    if (const std::optional<int> number = ErrnoOfText(reason.text)) {
-        reason.category = ErrnoCategory(*number);
+    if (number != 0 && ErrnoCategory(number) != ErrorCategory::kOther) {
+        reason.category = ErrnoCategory(number);
     }
     return reason;
 }
@@ -269,7 +263,7 @@ bool QtPortBackend::RequestDeliveryTurn()
 void QtPortBackend::OnPortError(QSerialPort::SerialPortError error)
 {
     const bool lost = std::find(kDeviceLost.begin(), kDeviceLost.end(), error) != kDeviceLost.end();
-    if (!lost || lost_ || !port_.isOpen() || DeviceIsOnlyFull(port_)) {
+    if (!lost || lost_ || !port_.isOpen() || DeviceIsOnlyFull(failureErrno_)) {
         return;
     }
     lost_ = true;

@@ -48,6 +48,9 @@ private:
     DeviceCapabilities capabilities_;
     std::size_t unreadToDrop_ = 0;  // dropped in the driver by DropInput, not read yet
     bool lost_ = false;
+    // errno as it stood when the port library reported its last failure: it
+    // reports a system error only as the C library's text.
+    int failureErrno_ = 0;
 };
 
 } // namespace tavex
