@@ -108,7 +108,7 @@ public:
 
     // The operator's Enter, while this device waits for its next keyboard:
     // the next keyboard is on a fixed cable.
-    void RequestNext() { nextRequested_ = true; }
+    void RequestNext() { nextRequest_.Request(); }
 
 private:
     void SetLoop(ThreadLoop* loop)
@@ -118,19 +118,17 @@ private:
     }
 
     // The device goes away and comes back (a keyboard unplugged and the next
-    // one plugged in), or the operator presses Enter. False when stopped.
-    // An Enter counts only once the board has said that the device waits:
-    // one typed during the download before must not start the same
-    // keyboard again.
+    // one plugged in), or the operator presses Enter (NextKeyboardRule says
+    // which Enter counts). False when stopped.
     bool WaitForNextKeyboard()
     {
-        nextRequested_ = false;
+        nextRequest_.WaitBegins();
         station_.mainLoop_.Post([station = &station_, row = row_] { station->WaitsForNextKeyboard(row); });
         const std::string device = target_.DevicePath();
         const auto stopped = [this] { return stopRequested_.load(); };
         bool wentAway = false;
         while (!stopped()) {
-            if (nextRequested_.exchange(false)) {
+            if (nextRequest_.Take()) {
                 return true;
             }
             const bool present = DevicePresent(device);
@@ -152,7 +150,7 @@ private:
     ForwardingReporter reporter_;
     SessionRun* run_ = nullptr;
     std::atomic<bool> stopRequested_ = false;
-    std::atomic<bool> nextRequested_ = false;
+    NextKeyboardRequest nextRequest_;
 };
 
 Station::Station(const DownloadOptions& options, IStationView& view, StationLog& log, ThreadLoop& mainLoop)
@@ -199,7 +197,7 @@ void Station::Stop(bool close)
 
 void Station::Status(std::size_t row, const std::string& text)
 {
-    devices_[row].waiting = false;  // the next download has begun
+    devices_[row].nextKeyboard.DownloadBegan();
     view_.Status(row, text);
 }
 
@@ -212,7 +210,7 @@ void Station::Finished(std::size_t row, const DownloadOutcome& outcome)
 
 void Station::WaitsForNextKeyboard(std::size_t row)
 {
-    devices_[row].waiting = true;
+    devices_[row].nextKeyboard.Waits();
     view_.NextKeyboard(row);
 }
 
@@ -241,13 +239,11 @@ void Station::RefuseForDescriptors(std::size_t row)
     devices_[row].stopped = true;
 }
 
-// The operator's Enter is for every device that has said it waits for its
-// next keyboard: the next keyboard is on a fixed cable. An Enter typed
-// before, during a download, is for none.
+// The operator's Enter is for every device that has said it waits.
 void Station::NextKeyboard()
 {
     for (Device& device : devices_) {
-        if (std::exchange(device.waiting, false)) {
+        if (device.nextKeyboard.TakeEnter()) {
             device.worker->RequestNext();
         }
     }

@@ -10,6 +10,7 @@
 #include "cli/device/download_target.h"
 #include "cli/device/snapshot_cache.h"
 #include "cli/host/thread_loop.h"
+#include "cli/station/next_keyboard_rule.h"
 #include "cli/station/station_log.h"
 #include "cli/station/station_view.h"
 
@@ -44,7 +45,7 @@ private:
         std::unique_ptr<DeviceWorker> worker;
         DeviceTally tally;
         bool stopped = false;
-        bool waiting = false;  // for the next keyboard, said so on the view
+        NextKeyboardRule nextKeyboard;  // whether an Enter is for it
     };
     // The workers' events, on the main thread.
     void Status(std::size_t row, const std::string& text);
