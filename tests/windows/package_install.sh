@@ -160,8 +160,18 @@ for program in "${programs[@]}"; do
   installation_whole "after installing while $program ran"
   if $registered; then
     for hive in HKCU HKLM; do
-      [ "$(class_server "$hive")" = '"C:\Program Files\TavexDL\tavexdl.exe"' ] ||
-        fail "the registration under $hive changed while $program ran"
+      # Beside a busy test run one read here once came back other than the
+      # program wrote it. A registration the uninstaller or the installer
+      # changed stays changed, so reading for a few seconds tells a slow
+      # read from a change, and the failure names what was read.
+      server=
+      for _ in $(seq 30); do
+        server=$(class_server "$hive")
+        [ "$server" = '"C:\Program Files\TavexDL\tavexdl.exe"' ] && break
+        sleep 0.1
+      done
+      [ "$server" = '"C:\Program Files\TavexDL\tavexdl.exe"' ] ||
+        fail "the registration under $hive changed while $program ran: '$server'"
     done
   fi
 
