@@ -224,4 +224,23 @@ DWORD FakeReaderCalls::WaitForAny(const HANDLE* handles, DWORD count, DWORD mill
     return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
 }
 
+void FakeReaderCalls::RefuseFinerTimer()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    refuseFinerTimer_ = true;
+}
+
+DWORD FakeReaderCalls::AskFinerTimer()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_.finerTimerAsked;
+    return refuseFinerTimer_ ? ERROR_INVALID_PARAMETER : 0;
+}
+
+void FakeReaderCalls::GiveBackFinerTimer()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++counts_.finerTimerGivenBack;
+}
+
 } // namespace tavex::test

@@ -39,6 +39,7 @@ public:
     void FailClearCommError(DWORD error);
     void FailOperationWaits(DWORD error);  // waits for an operation's end answer WAIT_FAILED
     void LineErrors(DWORD errors);         // reported by the next ClearCommError
+    void RefuseFinerTimer();               // the system keeps its own period
 
     // Bytes come from the line: a wait that behaves ends.
     void Arrive(const std::string& bytes);
@@ -48,6 +49,8 @@ public:
         int reads = 0;
         int cancels = 0;
         int calls = 0;
+        int finerTimerAsked = 0;
+        int finerTimerGivenBack = 0;
         bool unfinishedReused = false;  // an OVERLAPPED the driver never ended was used again
     };
     Counts Counted();
@@ -58,6 +61,8 @@ public:
     DWORD ClearCommError(HANDLE port, DWORD& lineErrors, DWORD& bytesQueued) override;
     void CancelIo(HANDLE port, OVERLAPPED& overlapped) override;
     DWORD WaitForAny(const HANDLE* handles, DWORD count, DWORD milliseconds) override;
+    DWORD AskFinerTimer() override;
+    void GiveBackFinerTimer() override;
 
 private:
     struct Operation {
@@ -80,6 +85,7 @@ private:
     DWORD clearCommError_ = 0;
     DWORD operationWaitError_ = 0;
     DWORD lineErrors_ = 0;
+    bool refuseFinerTimer_ = false;
     std::string queued_;
     std::map<OVERLAPPED*, Operation> operations_;
     Counts counts_;

@@ -185,6 +185,9 @@ TEST(PortReaderLoss, AFailingDeviceIsReportedAndLeftAlone)
         const int callsAtLoss = fixture.driver.Counted().calls;
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(fixture.driver.Counted().calls, callsAtLoss);
+        fixture.reader->Stop();  // the reader has ended: this only joins it
+        EXPECT_EQ(fixture.driver.Counted().finerTimerAsked, 1);
+        EXPECT_EQ(fixture.driver.Counted().finerTimerGivenBack, 1) << "the timer period kept after a loss";
     }
 }
 
@@ -213,6 +216,28 @@ TEST(PortReaderStop, AStopEndsAPendingWait)
         EXPECT_EQ(counts.waits, 1);
         EXPECT_GE(counts.cancels, 1);
         EXPECT_EQ(fixture.reader->Take().lostError, std::nullopt);
+        EXPECT_EQ(counts.finerTimerAsked, 1);
+        EXPECT_EQ(counts.finerTimerGivenBack, 1) << "the timer period kept after a stop";
+    }
+}
+
+// The reader asks for the finer timer period as it starts and gives it
+// back as it ends; a period the system refuses is not given back.
+TEST(PortReaderTimer, AsksForAFinerPeriodAndGivesBackWhatItGot)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "granted");
+        ReaderFixture fixture([&](FakeReaderCalls& d) {
+            if (refused) {
+                d.RefuseFinerTimer();
+            }
+            d.Arrive("ok");
+        });
+        EXPECT_EQ(fixture.CollectBytes(2), "ok");
+        EXPECT_EQ(fixture.driver.Counted().finerTimerAsked, 1);
+        EXPECT_EQ(fixture.driver.Counted().finerTimerGivenBack, 0) << "given back while the reader runs";
+        fixture.reader->Stop();
+        EXPECT_EQ(fixture.driver.Counted().finerTimerGivenBack, refused ? 0 : 1);
     }
 }
 

@@ -23,6 +23,26 @@ constexpr DWORD kCancelBoundMs = 1000;
 // at worst.
 constexpr DWORD kMostIdlePauseMs = 20;
 
+// The finer timer period, held while the reader runs (the port is open),
+// so that its pauses of a millisecond, and the process's others, last
+// about that; every way out of the reader gives it back.
+class FinerTimer {
+public:
+    explicit FinerTimer(ReaderCalls& calls) : calls_(calls), granted_(calls.AskFinerTimer() == 0) {}
+    ~FinerTimer()
+    {
+        if (granted_) {
+            calls_.GiveBackFinerTimer();
+        }
+    }
+    FinerTimer(const FinerTimer&) = delete;
+    FinerTimer& operator=(const FinerTimer&) = delete;
+
+private:
+    ReaderCalls& calls_;
+    bool granted_;
+};
+
 } // namespace
 
 PortReader::Operation::Operation() { overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
@@ -80,6 +100,7 @@ ReaderNews PortReader::Take()
 
 void PortReader::Run()
 {
+    const FinerTimer finerTimer(calls_);
     DWORD idlePauseMs = 0;
     while (!Stopping()) {
         Operation& operation = *operation_;

@@ -1,5 +1,7 @@
 #include "serial/win32/reader_calls.h"
 
+#include <timeapi.h>
+
 namespace tavex {
 
 namespace {
@@ -37,6 +39,16 @@ public:
     {
         return ::WaitForMultipleObjects(count, handles, FALSE, milliseconds);
     }
+
+    DWORD AskFinerTimer() override
+    {
+        return ::timeBeginPeriod(kFinerTimerMs) == TIMERR_NOERROR ? 0 : ERROR_INVALID_PARAMETER;
+    }
+
+    void GiveBackFinerTimer() override { ::timeEndPeriod(kFinerTimerMs); }
+
+private:
+    static constexpr UINT kFinerTimerMs = 1;
 };
 
 } // namespace

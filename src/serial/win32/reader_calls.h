@@ -24,6 +24,11 @@ public:
     // WaitForMultipleObjects for any one of them: WAIT_OBJECT_0 + its index,
     // WAIT_TIMEOUT or WAIT_FAILED.
     virtual DWORD WaitForAny(const HANDLE* handles, DWORD count, DWORD milliseconds) = 0;
+    // The system timer's period asked down to 1 ms (timeBeginPeriod), and
+    // given back (timeEndPeriod). Windows ticks every 15.6 ms by default: a
+    // pause of a millisecond would last a tick.
+    virtual DWORD AskFinerTimer() = 0;
+    virtual void GiveBackFinerTimer() = 0;
 };
 
 // The calls as the system makes them.
