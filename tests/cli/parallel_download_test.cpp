@@ -380,9 +380,7 @@ TEST(StationLoop, StartsAgainOnEnterOnlyOnceItSaysItWaitsForTheNextKeyboard)
 
 std::string Sha256Of(const std::string& text)
 {
-    Sha256 hash;
-    hash.Add({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    return hash.HexDigest();
+    return Sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // The image file replaced (mv, same size) while one keyboard is being
