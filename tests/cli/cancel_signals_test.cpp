@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <memory>
 #include <set>
@@ -141,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, CancelWithAReplyOnItsWay,
 // A second signal is the window's close: the session ends at once, without
 // waiting for the reply the cancel awaits. Here that reply never comes in
 // time, so the cancel alone would end only at the watchdog's limit, 6 s after
-// the block was sent; the close takes its half-second pause and ends.
+// the block was sent, and then go off-line through the machine ("OFF-LINE");
+// the close ends the session itself, with no status after it.
 TEST(CancelSignal, ASecondSignalClosesAtOnce)
 {
     DownloadRig rig({"--fault", "S2#3:late=30000"});
@@ -153,14 +153,14 @@ TEST(CancelSignal, ASecondSignalClosesAtOnce)
         ASSERT_FALSE(line.empty()) << out << cli.Err();
         out += line + "\n";
     }
-    const auto signalled = std::chrono::steady_clock::now();
     cli.Signal(SIGINT);
     ::usleep(100'000);
     cli.Signal(SIGINT);
     EXPECT_EQ(cli.Wait(20000), 130) << cli.Err();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    EXPECT_LT(seconds, 5.0) << "the second signal did not close the session at once";
-    EXPECT_NE(cli.RestOfOut().find("\"event\":\"end\",\"ok\":false,\"result\":\"cancelled\""), std::string::npos);
+    const std::string rest = cli.RestOfOut();
+    EXPECT_EQ(rest.find("\"text\":\"OFF-LINE\""), std::string::npos)
+        << "the session went off-line through the machine, not closed at once:\n" << rest;
+    EXPECT_NE(rest.find("\"event\":\"end\",\"ok\":false,\"result\":\"cancelled\""), std::string::npos) << rest;
 }
 
 class CancelWhileWaiting : public testing::TestWithParam<SignalCase> {};
