@@ -1,22 +1,17 @@
 #include "fake_reader_calls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace tavex::test {
 
-void FakeReaderCalls::ScriptWaits(std::deque<Script> scripts, Ending afterwards)
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    waitScripts_ = std::move(scripts);
-    waitsAfterwards_ = afterwards;
-}
-
-void FakeReaderCalls::ScriptReads(std::deque<Script> scripts)
+void FakeReaderCalls::ScriptReads(std::deque<Script> scripts, Ending afterwards)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     readScripts_ = std::move(scripts);
+    readsAfterwards_ = afterwards;
 }
 
 void FakeReaderCalls::FailClearCommError(DWORD error)
@@ -31,20 +26,41 @@ void FakeReaderCalls::FailOperationWaits(DWORD error)
     operationWaitError_ = error;
 }
 
-void FakeReaderCalls::LineErrors(DWORD errors)
+void FakeReaderCalls::RefuseFinerTimer()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    lineErrors_ |= errors;
+    refuseFinerTimer_ = true;
 }
 
-void FakeReaderCalls::Arrive(const std::string& bytes)
+void FakeReaderCalls::HoldWaits()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holdWaits_ = true;
+}
+
+void FakeReaderCalls::WaitUntilHeld()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_.wait(lock, [this] { return waitHeld_; });
+}
+
+void FakeReaderCalls::ReleaseWaits()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holdWaits_ = false;
+    held_.notify_all();
+}
+
+void FakeReaderCalls::Arrive(const std::string& bytes, DWORD lineErrors)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     queued_ += bytes;
+    lineErrors_ |= lineErrors;
     for (auto& [overlapped, operation] : operations_) {
-        if (!operation.done && operation.mask != nullptr && operation.ending == Ending::kBehaves) {
-            *operation.mask = EV_RXCHAR;
-            End(*overlapped, operation, 0, 0, true);
+        const bool takes = operation.ending == Ending::kBehaves || operation.ending == Ending::kResultWithoutSignal;
+        if (!operation.done && takes && queued_.size() >= operation.size) {
+            End(*overlapped, operation, 0, Take(operation, operation.size),
+                operation.ending == Ending::kBehaves);
         }
     }
 }
@@ -55,108 +71,77 @@ FakeReaderCalls::Counts FakeReaderCalls::Counted()
     return counts_;
 }
 
-Script FakeReaderCalls::NextScript(std::deque<Script>& scripts, Ending afterwards)
-{
-    if (scripts.empty()) {
-        return Script{afterwards, 0};
-    }
-    const Script next = scripts.front();
-    scripts.pop_front();
-    return next;
-}
-
-void FakeReaderCalls::Called(OVERLAPPED* overlapped)
-{
-    ++counts_.calls;
-    const auto known = operations_.find(overlapped);
-    if (known != operations_.end() && !known->second.done &&
-        (known->second.ending == Ending::kSignalledWithoutResult || known->second.ending == Ending::kNeverEnds)) {
-        counts_.unfinishedReused = true;
-    }
-}
-
-DWORD FakeReaderCalls::WaitCommEvent(HANDLE, DWORD& mask, OVERLAPPED& overlapped)
+std::vector<DriverCall> FakeReaderCalls::Calls()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    Called(&overlapped);
-    ++counts_.waits;
-    // As wine does, and Windows: one wait at a time.
-    for (const auto& [other, operation] : operations_) {
-        if (other != &overlapped && operation.mask != nullptr && !operation.done &&
-            operation.ending != Ending::kSignalledWithoutResult) {
-            return ERROR_INVALID_PARAMETER;
-        }
-    }
-    const Script script = NextScript(waitScripts_, waitsAfterwards_);
-    Operation operation{script.ending};
-    operation.mask = &mask;
-    if (script.ending == Ending::kBehaves && (!queued_.empty() || lineErrors_ != 0)) {
-        mask = queued_.empty() ? EV_ERR : EV_RXCHAR;
-        operation.done = true;
-        operations_[&overlapped] = operation;
-        SetEvent(overlapped.hEvent);
-        return 0;
-    }
-    if (script.ending == Ending::kFails) {
-        return script.error;
-    }
-    const DWORD started = Start(overlapped, operation);
-    Operation& pending = operations_[&overlapped];
-    if (script.ending == Ending::kAbortedAtOnce) {
-        End(overlapped, pending, ERROR_OPERATION_ABORTED, 0, true);
-    } else if (script.ending == Ending::kFailsLater) {
-        End(overlapped, pending, script.error, 0, true);
-    } else if (script.ending == Ending::kSignalledWithoutResult) {
-        SetEvent(overlapped.hEvent);
-    } else if (script.ending == Ending::kResultWithoutSignal) {
-        mask = EV_RXCHAR;
-        End(overlapped, pending, 0, 0, false);
-    }
-    return started;
+    return calls_;
+}
+
+ULONGLONG FakeReaderCalls::Now()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return now_;
+}
+
+void FakeReaderCalls::Log(DriverCall::Kind kind, const OVERLAPPED* overlapped)
+{
+    ++counts_.calls;
+    calls_.push_back(DriverCall{kind, now_, overlapped});
+}
+
+DWORD FakeReaderCalls::Take(Operation& operation, DWORD count)
+{
+    count = std::min<DWORD>(count, static_cast<DWORD>(queued_.size()));
+    std::memcpy(operation.into, queued_.data(), count);
+    queued_.erase(0, count);
+    return count;
 }
 
 DWORD FakeReaderCalls::ReadFile(HANDLE, std::uint8_t* into, DWORD size, OVERLAPPED& overlapped)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    Called(&overlapped);
+    Log(DriverCall::kRead, &overlapped);
     ++counts_.reads;
-    const Script script = NextScript(readScripts_, Ending::kBehaves);
+    const auto known = operations_.find(&overlapped);
+    if (known != operations_.end() && !known->second.done) {
+        counts_.unfinishedReused = true;
+    }
+    Script script{readsAfterwards_, 0};
+    if (!readScripts_.empty()) {
+        script = readScripts_.front();
+        readScripts_.pop_front();
+    }
     if (script.ending == Ending::kFails) {
         return script.error;
     }
-    const DWORD started = Start(overlapped, Operation{script.ending});
-    Operation& pending = operations_[&overlapped];
-    const auto take = [&] {
-        const DWORD count = std::min<DWORD>(size, static_cast<DWORD>(queued_.size()));
-        std::memcpy(into, queued_.data(), count);
-        queued_.erase(0, count);
-        return count;
-    };
+    Operation& operation = operations_[&overlapped] = Operation{script.ending, false, 0, 0, into, size};
     switch (script.ending) {
     case Ending::kBehaves:
-        End(overlapped, pending, 0, take(), true);
-        return 0;
-    case Ending::kZeroBytes:
-        End(overlapped, pending, 0, 0, true);
-        return 0;
+        if (queued_.size() >= size) {
+            End(overlapped, operation, 0, Take(operation, size), true);
+            return 0;
+        }
+        break;
     case Ending::kResultWithoutSignal:
-        End(overlapped, pending, 0, take(), false);
+        if (queued_.size() >= size) {
+            End(overlapped, operation, 0, Take(operation, size), false);
+        }
+        break;
+    case Ending::kZeroBytes:
+        End(overlapped, operation, 0, 0, true);
+        return 0;
+    case Ending::kAbortedAtOnce:
+        End(overlapped, operation, ERROR_OPERATION_ABORTED, 0, true);
+        break;
+    case Ending::kFailsLater:
+        End(overlapped, operation, script.error, 0, true);
         break;
     case Ending::kSignalledWithoutResult:
         SetEvent(overlapped.hEvent);
         break;
-    case Ending::kFailsLater:
-        End(overlapped, pending, script.error, 0, true);
-        break;
     default:
         break;
     }
-    return started;
-}
-
-DWORD FakeReaderCalls::Start(OVERLAPPED& overlapped, Operation operation)
-{
-    operations_[&overlapped] = operation;
     return ERROR_IO_PENDING;
 }
 
@@ -173,7 +158,7 @@ void FakeReaderCalls::End(OVERLAPPED& overlapped, Operation& operation, DWORD er
 DWORD FakeReaderCalls::GetOverlappedResult(HANDLE, OVERLAPPED& overlapped, DWORD& transferred)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    ++counts_.calls;
+    Log(DriverCall::kPoll, &overlapped);
     const auto known = operations_.find(&overlapped);
     if (known == operations_.end() || !known->second.done) {
         return ERROR_IO_INCOMPLETE;
@@ -197,37 +182,90 @@ DWORD FakeReaderCalls::ClearCommError(HANDLE, DWORD& lineErrors, DWORD& bytesQue
 void FakeReaderCalls::CancelIo(HANDLE, OVERLAPPED& overlapped)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    ++counts_.calls;
+    Log(DriverCall::kCancel, &overlapped);
     ++counts_.cancels;
     const auto known = operations_.find(&overlapped);
     if (known == operations_.end() || known->second.done) {
         return;
     }
     Operation& operation = known->second;
-    if (operation.ending != Ending::kNeverEnds && operation.ending != Ending::kSignalledWithoutResult) {
+    switch (operation.ending) {
+    case Ending::kNeverEnds:
+    case Ending::kSignalledWithoutResult:
+        break;
+    case Ending::kEndsAsCancelled:
+        End(overlapped, operation, 0, Take(operation, 1), true);
+        break;
+    case Ending::kCancelledWithAByte:
+        End(overlapped, operation, ERROR_OPERATION_ABORTED, Take(operation, 1), true);
+        break;
+    default:
         End(overlapped, operation, ERROR_OPERATION_ABORTED, 0, true);
+        break;
     }
+}
+
+DWORD FakeReaderCalls::PurgeComm(HANDLE, DWORD flags)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Log(DriverCall::kPurge, nullptr);
+    if ((flags & PURGE_RXCLEAR) != 0) {
+        queued_.clear();
+    }
+    return 0;
+}
+
+// Until released, or until the reader is stopped: the wait then sees the
+// stop.
+void FakeReaderCalls::HoldIfAsked(HANDLE stop)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!holdWaits_) {
+        return;
+    }
+    waitHeld_ = true;
+    held_.notify_all();
+    while (holdWaits_ && WaitForSingleObject(stop, 0) == WAIT_TIMEOUT) {
+        held_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    waitHeld_ = false;
 }
 
 DWORD FakeReaderCalls::WaitForAny(const HANDLE* handles, DWORD count, DWORD milliseconds)
 {
+    const bool forAnOperation = count == 2;
     DWORD failure = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++counts_.calls;
-        failure = count == 2 ? operationWaitError_ : 0;
+        failure = forAnOperation ? operationWaitError_ : 0;
     }
     if (failure != 0) {
         SetLastError(failure);
         return WAIT_FAILED;
     }
-    return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+    if (forAnOperation) {
+        HoldIfAsked(handles[1]);
+    }
+    const DWORD woken = WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+    if (woken == WAIT_TIMEOUT) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        now_ += milliseconds;
+    }
+    return woken;
 }
 
-void FakeReaderCalls::RefuseFinerTimer()
+void FakeReaderCalls::Sleep(DWORD milliseconds)
+{
+    ::Sleep(milliseconds);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    now_ += milliseconds;
+}
+
+ULONGLONG FakeReaderCalls::TickCount()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    refuseFinerTimer_ = true;
+    return now_;
 }
 
 DWORD FakeReaderCalls::AskFinerTimer()

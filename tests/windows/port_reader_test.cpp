@@ -1,14 +1,17 @@
 // The Win32 port reader over a scripted driver: every order in which a
-// driver has been seen to end a wait or a read still brings the bytes to the
-// owner, within a bound, and a lost device or a stop ends the reader.
+// driver has been seen to end a read still brings the bytes to the owner,
+// within a bound the driver's clock shows, and a lost device or a stop ends
+// the reader.
 
 #include "fake_reader_calls.h"
 #include "serial/win32/port_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,12 +19,28 @@ namespace tavex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::DriverCall;
 using test::Ending;
 using test::FakeReaderCalls;
 using test::Script;
 using Clock = std::chrono::steady_clock;
 
 const HANDLE kPort = reinterpret_cast<HANDLE>(0x1234);
+
+// Only catches a hang: every wait below normally ends in milliseconds.
+constexpr auto kHangLimit = 20s;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const Clock::time_point giveUp = Clock::now() + kHangLimit;
+    while (!done()) {
+        if (Clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 struct ReaderFixture {
     explicit ReaderFixture(const std::function<void(FakeReaderCalls&)>& script = {})
@@ -35,19 +54,18 @@ struct ReaderFixture {
         });
     }
 
-    // Everything the reader hands over until done() holds or the time is up.
-    ReaderNews Collect(const std::function<bool(const ReaderNews&)>& done, std::chrono::milliseconds limit = 5s)
+    // Everything the reader hands over until done() holds.
+    ReaderNews Collect(const std::function<bool(const ReaderNews&)>& done)
     {
-        const Clock::time_point giveUp = Clock::now() + limit;
-        while (!done(collected) && Clock::now() < giveUp) {
-            std::this_thread::sleep_for(1ms);
+        WaitFor([&] {
             ReaderNews news = reader->Take();
             collected.bytes.insert(collected.bytes.end(), news.bytes.begin(), news.bytes.end());
             collected.lineErrors |= news.lineErrors;
             if (news.lostError) {
                 collected.lostError = news.lostError;
             }
-        }
+            return done(collected);
+        });
         return collected;
     }
 
@@ -55,6 +73,11 @@ struct ReaderFixture {
     {
         const ReaderNews news = Collect([count](const ReaderNews& n) { return n.bytes.size() >= count || n.lostError; });
         return std::string(news.bytes.begin(), news.bytes.end());
+    }
+
+    bool ReadsReach(int count)
+    {
+        return WaitFor([&] { return driver.Counted().reads >= count; });
     }
 
     FakeReaderCalls driver;
@@ -65,32 +88,32 @@ struct ReaderFixture {
 
 struct OrderCase {
     const char* name;
-    std::deque<Script> waits;
-    std::deque<Script> reads;
+    std::deque<Script> reads;  // the first-byte read first, then the read of what is queued
 };
 
 // Bytes come 20 ms after the reader started; the reply must reach the
 // owner, well within the session's reply time, however the driver ends
-// its operations.
+// its reads.
 TEST(PortReaderOrders, EveryOrderOfCompletionStillBringsTheBytes)
 {
     const OrderCase cases[] = {
-        {"a driver that behaves", {}, {}},
-        {"a wait signalled whose result never comes (wine)", {{Ending::kSignalledWithoutResult}}, {}},
-        {"a wait whose result comes before its event", {{Ending::kResultWithoutSignal}}, {}},
-        {"a wait that never ends, not even when cancelled, and refuses the next", {{Ending::kNeverEnds}}, {}},
-        {"waits that end at once as aborted (wine on a pty)", {{Ending::kAbortedAtOnce}, {Ending::kAbortedAtOnce}}, {}},
-        {"a read that brings nothing", {}, {{Ending::kZeroBytes}}},
-        {"a read signalled whose result never comes", {}, {{Ending::kSignalledWithoutResult}}},
-        {"a read whose result comes before its event", {}, {{Ending::kResultWithoutSignal}}},
-        {"a read that never ends", {}, {{Ending::kNeverEnds}}},
+        {"a driver that behaves", {}},
+        {"a read signalled whose result never comes (wine)", {{Ending::kSignalledWithoutResult}}},
+        {"a read whose result comes without its event", {{Ending::kResultWithoutSignal}}},
+        {"a read that misses the arrival", {{Ending::kMissesArrivals}}},
+        {"a cancel racing the byte: the read ends with it", {{Ending::kEndsAsCancelled}}},
+        {"a cancel racing the byte: the read ends aborted with it", {{Ending::kCancelledWithAByte}}},
+        {"a read that never ends, not even when cancelled", {{Ending::kNeverEnds}}},
+        {"reads that end at once as aborted", {{Ending::kAbortedAtOnce}, {Ending::kAbortedAtOnce}}},
+        {"a read that brings nothing", {{Ending::kZeroBytes}}},
+        {"a queued read signalled whose result never comes", {{}, {Ending::kSignalledWithoutResult}}},
+        {"a queued read whose result comes without its event", {{}, {Ending::kResultWithoutSignal}}},
+        {"a queued read that never ends", {{}, {Ending::kNeverEnds}}},
+        {"a queued read that brings nothing", {{}, {Ending::kZeroBytes}}},
     };
     for (const OrderCase& order : cases) {
         SCOPED_TRACE(order.name);
-        ReaderFixture fixture([&](FakeReaderCalls& driver) {
-            driver.ScriptWaits(order.waits);
-            driver.ScriptReads(order.reads);
-        });
+        ReaderFixture fixture([&](FakeReaderCalls& driver) { driver.ScriptReads(order.reads); });
         ASSERT_TRUE(fixture.reader->Started());
         std::this_thread::sleep_for(20ms);
         fixture.driver.Arrive("OK");
@@ -104,13 +127,50 @@ TEST(PortReaderOrders, EveryOrderOfCompletionStillBringsTheBytes)
     }
 }
 
-TEST(PortReaderOrders, LineErrorsAreHandedWithoutBytes)
+// The read of one byte ends on the first; what is queued behind it is read
+// at once, and the whole reply is handed in one piece.
+TEST(PortReaderOrders, TheBytesBehindTheFirstComeInTheSameRound)
 {
     ReaderFixture fixture;
-    fixture.driver.LineErrors(CE_FRAME | CE_BREAK);
-    const ReaderNews news = fixture.Collect([](const ReaderNews& n) { return n.lineErrors != 0; });
-    EXPECT_EQ(news.lineErrors, static_cast<DWORD>(CE_FRAME | CE_BREAK));
-    EXPECT_TRUE(news.bytes.empty());
+    ASSERT_TRUE(fixture.ReadsReach(1));
+    fixture.driver.Arrive("PONG");
+    // the first byte, the three behind it, and the next round's read
+    ASSERT_TRUE(fixture.ReadsReach(3));
+    EXPECT_EQ(fixture.announcements, 1);
+    const ReaderNews news = fixture.reader->Take();
+    EXPECT_EQ(std::string(news.bytes.begin(), news.bytes.end()), "PONG");
+    EXPECT_EQ(fixture.driver.Counted().cancels, 0) << "a reply that came was waited out";
+}
+
+struct LineCase {
+    const char* name;
+    DWORD lineErrors;
+    std::string bytes;
+};
+
+// A line error or a break with no byte ends no read: the reader sees it
+// when it looks at the driver after its bound. One with a byte ends the
+// read and comes with it.
+TEST(PortReaderOrders, LineErrorsAndBreaksAreHanded)
+{
+    const LineCase cases[] = {
+        {"a framing error, no byte", CE_FRAME, ""},
+        {"a break, no byte", CE_BREAK, ""},
+        {"a break with its null byte", CE_BREAK, std::string(1, '\0')},
+        {"an overrun with the bytes that made it", CE_OVERRUN, "OK"},
+    };
+    for (const LineCase& line : cases) {
+        SCOPED_TRACE(line.name);
+        ReaderFixture fixture;
+        ASSERT_TRUE(fixture.ReadsReach(1));
+        fixture.driver.Arrive(line.bytes, line.lineErrors);
+        const ReaderNews news = fixture.Collect([&](const ReaderNews& n) {
+            return n.lineErrors != 0 && n.bytes.size() >= line.bytes.size();
+        });
+        EXPECT_EQ(news.lineErrors, line.lineErrors);
+        EXPECT_EQ(std::string(news.bytes.begin(), news.bytes.end()), line.bytes);
+        EXPECT_FALSE(news.lostError);
+    }
 }
 
 // The owner is told once until it takes; then again for what comes next.
@@ -118,25 +178,108 @@ TEST(PortReaderOrders, TheOwnerIsToldOnceUntilItTakes)
 {
     ReaderFixture fixture;
     fixture.driver.Arrive("A");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fixture.ReadsReach(2));
     fixture.driver.Arrive("B");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fixture.ReadsReach(3));
     EXPECT_EQ(fixture.announcements, 1);
-    EXPECT_EQ(std::string(fixture.reader->Take().bytes.size(), '.'), "..");
+    EXPECT_EQ(fixture.reader->Take().bytes.size(), 2u);
     fixture.driver.Arrive("C");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fixture.ReadsReach(4));
     EXPECT_EQ(fixture.announcements, 2);
 }
 
-// Waits that end at once with nothing, over and over, are not asked again
-// at once: the reader pauses between them.
+// Reads that end at once with nothing, over and over, are not asked again
+// at once, and never wait longer than the most idle pause between them.
 TEST(PortReaderOrders, EmptyRoundsDoNotSpin)
 {
-    ReaderFixture fixture([](FakeReaderCalls& driver) { driver.ScriptWaits({}, Ending::kAbortedAtOnce); });
-    std::this_thread::sleep_for(300ms);
-    const int waits = fixture.driver.Counted().waits;
-    EXPECT_GT(waits, 5);
-    EXPECT_LT(waits, 100);
+    ReaderFixture fixture([](FakeReaderCalls& driver) { driver.ScriptReads({}, Ending::kAbortedAtOnce); });
+    ASSERT_TRUE(fixture.ReadsReach(25));
+    fixture.reader->Stop();
+    std::vector<ULONGLONG> readTimes;
+    for (const DriverCall& call : fixture.driver.Calls()) {
+        if (call.kind == DriverCall::kRead) {
+            readTimes.push_back(call.at);
+        }
+    }
+    EXPECT_GE(readTimes[24] - readTimes[0], 1u + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + 15 + 16 +
+                                                 17 + 18 + 19 + 20 + 4 * 20);
+    for (std::size_t i = 1; i < readTimes.size(); ++i) {
+        EXPECT_LE(readTimes[i] - readTimes[i - 1], 20u) << "read " << i;
+    }
+}
+
+// The moments, on the driver's clock, of the reader's first read: when it
+// was asked, cancelled, and last looked at, before the reader moved on.
+struct FirstReadMoments {
+    ULONGLONG asked = 0;
+    std::optional<ULONGLONG> cancelled;
+    ULONGLONG lastLookedAt = 0;
+};
+
+FirstReadMoments MomentsOfTheFirstRead(const std::vector<DriverCall>& calls)
+{
+    FirstReadMoments moments;
+    const OVERLAPPED* first = calls.front().overlapped;
+    moments.asked = calls.front().at;
+    for (std::size_t i = 1; i < calls.size() && calls[i].kind != DriverCall::kRead; ++i) {
+        if (calls[i].overlapped != first) {
+            continue;
+        }
+        if (calls[i].kind == DriverCall::kCancel && !moments.cancelled) {
+            moments.cancelled = calls[i].at;
+        }
+        if (calls[i].kind == DriverCall::kPoll) {
+            moments.lastLookedAt = calls[i].at;
+        }
+    }
+    return moments;
+}
+
+struct BoundCase {
+    const char* name;
+    Ending firstRead;
+    ULONGLONG (*gap)(const FirstReadMoments&);
+    ULONGLONG expectedMs;
+};
+
+// Each bound of the reader, to the millisecond of the driver's clock: a
+// read that has not ended is cancelled after 100 ms; an operation
+// signalled without a result is given up after 10 ms, before the next is
+// asked; a cancelled one that never ends, after a second.
+TEST(PortReaderBounds, EachBoundIsKeptToTheMillisecond)
+{
+    const BoundCase cases[] = {
+        {"a read nothing ends is cancelled", Ending::kMissesArrivals,
+         [](const FirstReadMoments& m) { return m.cancelled.value_or(0) - m.asked; }, 100},
+        {"a result that never comes is given up", Ending::kSignalledWithoutResult,
+         [](const FirstReadMoments& m) { return m.lastLookedAt - m.asked; }, 10},
+        {"a cancelled read that never ends is given up", Ending::kNeverEnds,
+         [](const FirstReadMoments& m) { return m.lastLookedAt - m.cancelled.value_or(0); }, 1000},
+    };
+    for (const BoundCase& bound : cases) {
+        SCOPED_TRACE(bound.name);
+        ReaderFixture fixture([&](FakeReaderCalls& driver) { driver.ScriptReads({{bound.firstRead}}); });
+        ASSERT_TRUE(fixture.ReadsReach(2));
+        fixture.reader->Stop();
+        EXPECT_EQ(bound.gap(MomentsOfTheFirstRead(fixture.driver.Calls())), bound.expectedMs);
+        EXPECT_FALSE(fixture.driver.Counted().unfinishedReused);
+    }
+}
+
+// A reply left in the driver when the owner drops the input never reaches
+// the owner; what comes after the drop does.
+TEST(PortReaderDrop, TheReplyLeftInTheDriverIsDropped)
+{
+    ReaderFixture fixture([](FakeReaderCalls& driver) {
+        driver.ScriptReads({{Ending::kMissesArrivals}});
+        driver.HoldWaits();
+    });
+    fixture.driver.WaitUntilHeld();
+    fixture.driver.Arrive("OK");
+    EXPECT_EQ(fixture.reader->DropDriverInput(), 0u);
+    fixture.driver.Arrive("PONG");
+    fixture.driver.ReleaseWaits();
+    EXPECT_EQ(fixture.CollectBytes(4), "PONG");
 }
 
 struct LossCase {
@@ -150,29 +293,30 @@ struct LossCase {
 TEST(PortReaderLoss, AFailingDeviceIsReportedAndLeftAlone)
 {
     const LossCase cases[] = {
-        {"a wait refused at once",
-         [](FakeReaderCalls& d) { d.ScriptWaits({{Ending::kFails, ERROR_ACCESS_DENIED}}); }, ERROR_ACCESS_DENIED},
-        {"a wait that ends failed",
-         [](FakeReaderCalls& d) { d.ScriptWaits({{Ending::kFailsLater, ERROR_BAD_COMMAND}}); }, ERROR_BAD_COMMAND},
+        {"a read refused at once (the other end of a pty closed)",
+         [](FakeReaderCalls& d) { d.ScriptReads({{Ending::kFails, ERROR_BROKEN_PIPE}}); }, ERROR_BROKEN_PIPE},
+        {"a read that ends failed",
+         [](FakeReaderCalls& d) { d.ScriptReads({{Ending::kFailsLater, ERROR_DEVICE_NOT_CONNECTED}}); },
+         ERROR_DEVICE_NOT_CONNECTED},
         {"the driver's state refused",
          [](FakeReaderCalls& d) {
-             d.ScriptWaits({{Ending::kAbortedAtOnce}});
+             d.ScriptReads({{Ending::kAbortedAtOnce}});
              d.FailClearCommError(ERROR_ACCESS_DENIED);
          },
          ERROR_ACCESS_DENIED},
-        {"a read refused at once (the other end of a pty closed)",
+        {"the read of what is queued refused",
          [](FakeReaderCalls& d) {
-             d.ScriptReads({{Ending::kFails, ERROR_BROKEN_PIPE}});
-             d.Arrive("x");
+             d.ScriptReads({{Ending::kBehaves}, {Ending::kFails, ERROR_ACCESS_DENIED}});
+             d.Arrive("xy");
          },
-         ERROR_BROKEN_PIPE},
-        {"a read that ends failed",
+         ERROR_ACCESS_DENIED},
+        {"the read of what is queued ends failed",
          [](FakeReaderCalls& d) {
-             d.ScriptReads({{Ending::kFailsLater, ERROR_DEVICE_NOT_CONNECTED}});
-             d.Arrive("x");
+             d.ScriptReads({{Ending::kBehaves}, {Ending::kFailsLater, ERROR_BAD_COMMAND}});
+             d.Arrive("xy");
          },
-         ERROR_DEVICE_NOT_CONNECTED},
-        {"the wait for an operation refused",
+         ERROR_BAD_COMMAND},
+        {"the wait for a read refused",
          [](FakeReaderCalls& d) { d.FailOperationWaits(ERROR_INVALID_HANDLE); }, ERROR_INVALID_HANDLE},
     };
     for (const LossCase& loss : cases) {
@@ -193,28 +337,32 @@ TEST(PortReaderLoss, AFailingDeviceIsReportedAndLeftAlone)
 
 struct StopCase {
     const char* name;
-    Ending pendingWait;
-    std::chrono::milliseconds mostTime;
+    Ending pendingRead;
+    ULONGLONG cancelToEndMs;
 };
 
-// A stop while a wait is pending cancels it and ends the reader at once;
-// a driver that never ends the wait gets a second.
-TEST(PortReaderStop, AStopEndsAPendingWait)
+// A stop while a read is pending cancels it and waits for its end, which
+// the driver may write until then; a driver that never ends it gets a
+// second.
+TEST(PortReaderStop, AStopEndsAPendingRead)
 {
     const StopCase cases[] = {
-        {"a wait the cancel ends", Ending::kBehaves, 60ms},
-        {"a wait nothing ends: given a second", Ending::kNeverEnds, 1500ms},
+        {"a read the cancel ends", Ending::kMissesArrivals, 0},
+        {"a read nothing ends: given a second", Ending::kNeverEnds, 1000},
     };
     for (const StopCase& stop : cases) {
         SCOPED_TRACE(stop.name);
-        ReaderFixture fixture([&](FakeReaderCalls& d) { d.ScriptWaits({{stop.pendingWait}}); });
-        std::this_thread::sleep_for(30ms);  // inside the first wait's bound
-        const Clock::time_point asked = Clock::now();
+        ReaderFixture fixture([&](FakeReaderCalls& d) {
+            d.ScriptReads({{stop.pendingRead}});
+            d.HoldWaits();
+        });
+        fixture.driver.WaitUntilHeld();
         fixture.reader->Stop();
-        EXPECT_LT(Clock::now() - asked, stop.mostTime);
+        const FirstReadMoments moments = MomentsOfTheFirstRead(fixture.driver.Calls());
+        ASSERT_TRUE(moments.cancelled);
+        EXPECT_EQ(moments.lastLookedAt - *moments.cancelled, stop.cancelToEndMs);
         const FakeReaderCalls::Counts counts = fixture.driver.Counted();
-        EXPECT_EQ(counts.waits, 1);
-        EXPECT_GE(counts.cancels, 1);
+        EXPECT_EQ(counts.reads, 1);
         EXPECT_EQ(fixture.reader->Take().lostError, std::nullopt);
         EXPECT_EQ(counts.finerTimerAsked, 1);
         EXPECT_EQ(counts.finerTimerGivenBack, 1) << "the timer period kept after a stop";

@@ -94,7 +94,6 @@ void Win32PortBackend::Prepare(const std::string& device, const PortState& state
     require(ApplyPortState(port_, state), "the line settings were refused");
     line_ = state.line;
     require(ApplyTimeouts(port_), "the time-outs were refused");
-    require(LastErrorUnless(SetCommMask(port_, kPortReaderEvents)), "the events were refused");
     capabilities_ = PortCapabilities(port_);
     reader_ = std::make_unique<PortReader>(port_, SystemReaderCalls(), [this] { return RequestArrivedTurn(); });
     if (!reader_->Started()) {
@@ -215,10 +214,7 @@ Arrived Win32PortBackend::TakeArrived()
 
 // The driver's queue; what the reader took from it before is the control's
 // to take and drop.
-std::optional<std::string> Win32PortBackend::DropInput()
-{
-    return Failure(LastErrorUnless(PurgeComm(port_, PURGE_RXCLEAR)));
-}
+std::optional<std::string> Win32PortBackend::DropInput() { return Failure(reader_->DropDriverInput()); }
 
 void Win32PortBackend::OnMessage(UINT message)
 {

@@ -7,20 +7,21 @@ namespace tavex {
 
 namespace {
 
-// A wait or read the driver has not ended by then is ended by the reader,
-// which then reads what the driver holds: a driver that misses an arrival
-// delays a reply by this at most.
+// A read the driver has not ended by then is cancelled, and the reader
+// looks at the driver's state: a line error or a break that brings no byte
+// is handed on after this at most, and so is a byte a driver failed to end
+// the read with.
 constexpr DWORD kOperationBoundMs = 100;
 // How long the result of an operation whose end was signalled may take to
 // reach its OVERLAPPED.
 constexpr DWORD kResultBoundMs = 10;
 // How long an operation the reader cancelled may take to end: wine ends a
-// cancelled wait through a thread of its own, 19 ms later on an idle
-// machine. A wait it has not ended refuses the next one.
+// cancelled operation through a thread of its own, tens of milliseconds
+// later on a busy machine.
 constexpr DWORD kCancelBoundMs = 1000;
-// Rounds that bring nothing are not repeated at once: the pause between
-// them grows to this at most, which a byte that arrives meanwhile waits out
-// at worst.
+// Reads that end at once with nothing are not repeated at once: the pause
+// between them grows to this at most, which a byte that arrives meanwhile
+// waits out at worst.
 constexpr DWORD kMostIdlePauseMs = 20;
 
 // The finer timer period, held while the reader runs (the port is open),
@@ -98,65 +99,68 @@ ReaderNews PortReader::Take()
     return taken;
 }
 
+DWORD PortReader::DropDriverInput() { return calls_.PurgeComm(port_, PURGE_RXCLEAR); }
+
 void PortReader::Run()
 {
     const FinerTimer finerTimer(calls_);
     DWORD idlePauseMs = 0;
     while (!Stopping()) {
-        Operation& operation = *operation_;
-        const Outcome wait = Perform(calls_.WaitCommEvent(port_, operation.events, Next()));
-        if (wait.ending == Ending::kStopped) {
+        Round round;
+        if (!AwaitFirstByte(round) || !Gather(round)) {
             return;
         }
-        // Wine ends a wait on a pseudo-terminal as aborted when bytes
-        // arrive; any wait that ends without an event is followed by a look
-        // at the driver all the same. A wait the driver never ended refuses
-        // every later one as an invalid parameter: the reader then looks at
-        // the driver in rounds.
-        const bool refusedBehindAnUnfinishedWait = wait.error == ERROR_INVALID_PARAMETER && !unfinished_.empty();
-        if (wait.ending == Ending::kFailed && wait.error != ERROR_OPERATION_ABORTED && !refusedBehindAnUnfinishedWait) {
-            Lost(wait.error);
-            return;
-        }
-        if (!Gather(idlePauseMs)) {
+        if (!round.bytes.empty() || round.lineErrors != 0) {
+            idlePauseMs = 0;
+            Hand(std::move(round.bytes), round.lineErrors);
+        } else if (!round.waitedItsBound && !IdlePause(idlePauseMs)) {
             return;
         }
     }
 }
 
-// Hands on the line errors and the bytes the driver holds. False when the
-// reader ends.
-bool PortReader::Gather(DWORD& idlePauseMs)
+// One byte asked for: the driver ends the read on the first byte that
+// arrives. False when the reader ends.
+bool PortReader::AwaitFirstByte(Round& round)
 {
-    DWORD lineErrors = 0;
+    Operation& operation = *operation_;
+    const Outcome read = Perform(calls_.ReadFile(port_, operation.buffer, 1, Next()));
+    if (read.ending == Ending::kStopped) {
+        return false;
+    }
+    // Aborted: cancelled by the reader after its bound, or by the system.
+    if (read.ending == Ending::kFailed && read.error != ERROR_OPERATION_ABORTED) {
+        Lost(read.error);
+        return false;
+    }
+    round.waitedItsBound = read.boundReached;
+    if (read.ending != Ending::kUnfinished && read.transferred > 0) {
+        round.bytes.push_back(operation.buffer[0]);
+    }
+    return true;
+}
+
+// The line errors and the bytes the driver holds behind the first. False
+// when the reader ends.
+bool PortReader::Gather(Round& round)
+{
     DWORD bytesQueued = 0;
-    if (const DWORD error = calls_.ClearCommError(port_, lineErrors, bytesQueued); error != 0) {
+    if (const DWORD error = calls_.ClearCommError(port_, round.lineErrors, bytesQueued); error != 0) {
         Lost(error);
         return false;
     }
-    std::vector<std::uint8_t> arrived;
-    if (bytesQueued > 0 && !ReadQueued(bytesQueued, arrived)) {
-        return false;
-    }
-    if (!arrived.empty() || lineErrors != 0) {
-        idlePauseMs = 0;
-        Hand(std::move(arrived), lineErrors);
-        return true;
-    }
-    // Wine ends a wait on a pseudo-terminal every few milliseconds with
-    // nothing to read.
-    idlePauseMs = std::min(kMostIdlePauseMs, idlePauseMs + 1);
-    return Pause(idlePauseMs);
+    return bytesQueued == 0 || ReadQueued(bytesQueued, round.bytes);
 }
 
-// The bytes the driver said it holds; the read time-outs make each read
-// return at once. A read that brings nothing leaves the rest to the next
-// round. False when the reader ends.
+// The bytes the driver said it holds, which end each read at once. A read
+// that brings nothing (the input was dropped meanwhile) leaves the rest to
+// the next round. False when the reader ends.
 bool PortReader::ReadQueued(DWORD bytesQueued, std::vector<std::uint8_t>& arrived)
 {
-    while (arrived.size() < bytesQueued) {
+    DWORD taken = 0;
+    while (taken < bytesQueued) {
         Operation& operation = *operation_;
-        const DWORD size = std::min<DWORD>(bytesQueued - static_cast<DWORD>(arrived.size()), sizeof operation.buffer);
+        const DWORD size = std::min<DWORD>(bytesQueued - taken, sizeof operation.buffer);
         const Outcome read = Perform(calls_.ReadFile(port_, operation.buffer, size, Next()));
         if (read.ending == Ending::kStopped) {
             return false;
@@ -166,13 +170,22 @@ bool PortReader::ReadQueued(DWORD bytesQueued, std::vector<std::uint8_t>& arrive
             Lost(read.error);
             return false;
         }
-        const DWORD transferred = std::min(read.transferred, size);
+        const DWORD transferred = read.ending == Ending::kUnfinished ? 0 : std::min(read.transferred, size);
         arrived.insert(arrived.end(), operation.buffer, operation.buffer + transferred);
+        taken += transferred;
         if (transferred == 0) {
             break;
         }
     }
     return true;
+}
+
+// A driver that ends reads at once with nothing, over and over, is asked
+// again after a pause that grows. False when the reader ends.
+bool PortReader::IdlePause(DWORD& idlePauseMs)
+{
+    idlePauseMs = std::min(kMostIdlePauseMs, idlePauseMs + 1);
+    return Pause(idlePauseMs);
 }
 
 // The current operation made ready for its next use.
@@ -182,7 +195,6 @@ OVERLAPPED& PortReader::Next()
     const HANDLE event = overlapped.hEvent;
     overlapped = OVERLAPPED{};
     overlapped.hEvent = event;
-    operation_->events = 0;
     ResetEvent(event);
     return overlapped;
 }
@@ -204,7 +216,9 @@ PortReader::Outcome PortReader::Perform(DWORD started)
     }
     if (woken == WAIT_TIMEOUT) {
         calls_.CancelIo(port_, operation_->overlapped);
-        return Collect(true, kCancelBoundMs);
+        Outcome cancelled = Collect(true, kCancelBoundMs);
+        cancelled.boundReached = true;
+        return cancelled;
     }
     if (woken == WAIT_OBJECT_0 + 1) {
         return Abandon();
@@ -221,7 +235,7 @@ PortReader::Outcome PortReader::Perform(DWORD started)
 PortReader::Outcome PortReader::Collect(bool stopEndsIt, DWORD boundMs)
 {
     Outcome outcome;
-    const ULONGLONG giveUpAt = GetTickCount64() + boundMs;
+    const ULONGLONG giveUpAt = calls_.TickCount() + boundMs;
     for (;;) {
         const DWORD error = calls_.GetOverlappedResult(port_, operation_->overlapped, outcome.transferred);
         if (error == 0) {
@@ -232,11 +246,11 @@ PortReader::Outcome PortReader::Collect(bool stopEndsIt, DWORD boundMs)
             outcome.error = error;
             return outcome;
         }
-        if (GetTickCount64() >= giveUpAt) {
+        if (calls_.TickCount() >= giveUpAt) {
             return Unfinished();
         }
         if (!stopEndsIt) {
-            Sleep(1);  // the stop is set: Pause no longer waits
+            calls_.Sleep(1);  // the stop is set: Pause no longer waits
         } else if (!Pause(1)) {
             return Abandon();
         }

@@ -4,9 +4,14 @@
 // them to the thread owning the control: it keeps them under a lock and
 // tells that thread once, until it takes them.
 //
+// It keeps one read of a single byte outstanding, which the driver ends
+// on the first byte that arrives; then it takes at once what the driver
+// reports queued behind it. A reply is handed on as it arrives, not at the
+// end of a round.
+//
 // No wait of the reader is unbounded. A driver that signals an operation's
-// end without ever giving its result, or never ends a wait although bytes
-// have come, costs a few milliseconds, not the reply.
+// end without ever giving its result, or misses an arrival, costs a few
+// milliseconds, not the reply.
 
 #include "platform/win32/windows_api.h"
 #include "serial/win32/reader_calls.h"
@@ -21,9 +26,6 @@
 
 namespace tavex {
 
-// The comm mask the reader needs on its port.
-inline constexpr DWORD kPortReaderEvents = EV_RXCHAR | EV_ERR | EV_BREAK;
-
 // What the reader has for the owning thread since it last took.
 struct ReaderNews {
     std::vector<std::uint8_t> bytes;
@@ -37,8 +39,8 @@ public:
     // since the last Take; false when the announcement could not be made.
     using Announce = std::function<bool()>;
 
-    // Starts reading port, whose comm mask has to be kPortReaderEvents and
-    // whose read time-outs return at once with what the driver holds.
+    // Starts reading port, whose read time-outs have to be all zero: a read
+    // ends when it has all the bytes it asked for.
     PortReader(HANDLE port, ReaderCalls& calls, Announce announce);
     ~PortReader();
     PortReader(const PortReader&) = delete;
@@ -54,6 +56,9 @@ public:
 
     // Called by the owning thread.
     ReaderNews Take();
+    // Drops what the driver holds and the reader has not read yet; 0 or
+    // the system's error.
+    DWORD DropDriverInput();
 
 private:
     // One OVERLAPPED with its own event, for one operation at a time.
@@ -63,8 +68,7 @@ private:
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
         OVERLAPPED overlapped{};
-        DWORD events = 0;           // a wait's events land here,
-        std::uint8_t buffer[4096];  // a read's bytes here: never in memory the reader frees
+        std::uint8_t buffer[4096];  // a read's bytes land here: never in memory the reader frees
     };
 
     enum class Ending { kDone, kUnfinished, kStopped, kFailed };
@@ -72,11 +76,20 @@ private:
         Ending ending = Ending::kDone;
         DWORD error = 0;
         DWORD transferred = 0;
+        bool boundReached = false;  // ended by the reader after its bound
+    };
+    // What one round brought: the first byte and what was queued behind it.
+    struct Round {
+        std::vector<std::uint8_t> bytes;
+        DWORD lineErrors = 0;
+        bool waitedItsBound = false;
     };
 
     void Run();
-    bool Gather(DWORD& idlePauseMs);
+    bool AwaitFirstByte(Round& round);
+    bool Gather(Round& round);
     bool ReadQueued(DWORD bytesQueued, std::vector<std::uint8_t>& arrived);
+    bool IdlePause(DWORD& idlePauseMs);
     OVERLAPPED& Next();
     Outcome Perform(DWORD started);
     Outcome Collect(bool stopEndsIt, DWORD boundMs);

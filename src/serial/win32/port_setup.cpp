@@ -63,14 +63,12 @@ DWORD ApplyPortState(HANDLE port, const PortState& state)
     return 0;
 }
 
+// None at all: a read ends when it has every byte it asked for, so that
+// the reader's read of one byte ends on the first that arrives. The reader
+// and the writer bound their own waits.
 DWORD ApplyTimeouts(HANDLE port)
 {
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = 0;
-    timeouts.WriteTotalTimeoutMultiplier = 0;
-    timeouts.WriteTotalTimeoutConstant = 0;
     return SetCommTimeouts(port, &timeouts) ? 0 : GetLastError();
 }
 

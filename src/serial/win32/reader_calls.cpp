@@ -10,11 +10,6 @@ DWORD ErrorOf(BOOL succeeded) { return succeeded ? 0 : GetLastError(); }
 
 class SystemCalls : public ReaderCalls {
 public:
-    DWORD WaitCommEvent(HANDLE port, DWORD& mask, OVERLAPPED& overlapped) override
-    {
-        return ErrorOf(::WaitCommEvent(port, &mask, &overlapped));
-    }
-
     DWORD ReadFile(HANDLE port, std::uint8_t* into, DWORD size, OVERLAPPED& overlapped) override
     {
         return ErrorOf(::ReadFile(port, into, size, nullptr, &overlapped));
@@ -35,10 +30,16 @@ public:
 
     void CancelIo(HANDLE port, OVERLAPPED& overlapped) override { ::CancelIoEx(port, &overlapped); }
 
+    DWORD PurgeComm(HANDLE port, DWORD flags) override { return ErrorOf(::PurgeComm(port, flags)); }
+
     DWORD WaitForAny(const HANDLE* handles, DWORD count, DWORD milliseconds) override
     {
         return ::WaitForMultipleObjects(count, handles, FALSE, milliseconds);
     }
+
+    void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }
+
+    ULONGLONG TickCount() override { return ::GetTickCount64(); }
 
     DWORD AskFinerTimer() override
     {
