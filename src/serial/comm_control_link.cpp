@@ -165,20 +165,22 @@ void CommControl::TakeArrived()
 
 void CommControl::OnArrived()
 {
-    if (!IsOpen()) {
-        return;  // news of a port closed meanwhile
-    }
-    TakeArrived();
-    if (lossPending_) {
-        ShutPort();  // nothing written can leave any more
-        // The driver can no longer give the port's state: a line error the
-        // protocol sees at once instead of waiting out its reply time-out.
-        events_.Raise(comm_event::kDcb);
-        return;
-    }
-    if (StillDue(comm_event::kReceive)) {
-        events_.Raise(comm_event::kReceive);
-    }
+    events_.RunOwnTurn([this] {
+        if (!IsOpen()) {
+            return;  // news of a port closed meanwhile
+        }
+        TakeArrived();
+        if (lossPending_) {
+            ShutPort();  // nothing written can leave any more
+            // The driver can no longer give the port's state: a line error the
+            // protocol sees at once instead of waiting out its reply time-out.
+            events_.Raise(comm_event::kDcb);
+            return;
+        }
+        if (StillDue(comm_event::kReceive)) {
+            events_.Raise(comm_event::kReceive);
+        }
+    });
 }
 
 void CommControl::OnWritten() { RaiseSendEventIfDue(); }

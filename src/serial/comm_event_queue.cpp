@@ -9,9 +9,29 @@ void CommEventQueue::Raise(std::int16_t commEvent)
     if (std::find(pending_.begin(), pending_.end(), commEvent) == pending_.end()) {
         pending_.push_back(commEvent);
     }
-    if (!deliveryPosted_) {
+    if (!deliveryPosted_ && !inOwnTurn_) {
         deliveryPosted_ = postDelivery_();
     }
+}
+
+// A turn of the loop costs a message through the system's queue (under
+// wine, round trips to its server) for every reply.
+void CommEventQueue::RunOwnTurn(const std::function<void()>& turn)
+{
+    if (inOwnTurn_) {
+        turn();
+        return;
+    }
+    inOwnTurn_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inOwnTurn_};
+    turn();
+    inOwnTurn_ = false;
+    // Inside a handler's own call (a handler that runs the loop), the
+    // delivery that is under way delivers these once the handler is back.
+    DeliverPending();
 }
 
 void CommEventQueue::DeliverPending()

@@ -5,7 +5,9 @@
 // never from inside the call that raised it and never nested in the
 // handler's own call. How a delivery reaches the owning thread's loop is the
 // platform's: `postDelivery` asks for one (false when it cannot be had), and
-// the loop answers with DeliverPending.
+// the loop answers with DeliverPending. A turn of the loop that is the
+// control's own (bytes have arrived) delivers what it raised as it ends,
+// without asking for another turn.
 
 #include <cstdint>
 #include <deque>
@@ -33,6 +35,10 @@ public:
     // The delivery asked for has come.
     void DeliverPending();
 
+    // Runs `turn`, a turn of the loop of the control's own, and then
+    // delivers what is pending.
+    void RunOwnTurn(const std::function<void()>& turn);
+
     // The CommEvent of the notification being or last delivered; 0 before any.
     std::int16_t LastEvent() const { return lastEvent_; }
 
@@ -44,6 +50,7 @@ private:
     std::int16_t lastEvent_ = 0;
     bool deliveryPosted_ = false;
     bool delivering_ = false;
+    bool inOwnTurn_ = false;
 };
 
 } // namespace tavex

@@ -102,6 +102,7 @@ DWORD FakeReaderCalls::ReadFile(HANDLE, std::uint8_t* into, DWORD size, OVERLAPP
     const std::lock_guard<std::mutex> lock(mutex_);
     Log(DriverCall::kRead, &overlapped);
     ++counts_.reads;
+    ResetEvent(overlapped.hEvent);  // as the system does when a read begins
     const auto known = operations_.find(&overlapped);
     if (known != operations_.end() && !known->second.done) {
         counts_.unfinishedReused = true;

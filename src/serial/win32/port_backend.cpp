@@ -40,6 +40,9 @@ Win32PortBackend::Win32PortBackend()
         throw CommControlError("the control's message window could not be made: " +
                                SystemErrorText(GetLastError()));
     }
+    if (writeEvent_.handle == nullptr) {
+        throw CommControlError("the control's write event could not be made: " + SystemErrorText(GetLastError()));
+    }
 }
 
 Win32PortBackend::~Win32PortBackend() { Close(); }
@@ -151,10 +154,7 @@ std::optional<std::string> Win32PortBackend::Write(const std::vector<std::uint8_
     }
     const auto size = static_cast<DWORD>(bytes.size());
     OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (overlapped.hEvent == nullptr) {
-        return SystemErrorText(GetLastError());
-    }
+    overlapped.hEvent = writeEvent_.handle;  // reset by the write as it begins
     const auto bound = std::chrono::ceil<std::chrono::milliseconds>(WireTime(bytes.size(), line_) + kWriteMargin);
     DWORD error = 0;
     bool timedOut = false;
@@ -174,7 +174,6 @@ std::optional<std::string> Win32PortBackend::Write(const std::vector<std::uint8_
     if (error == 0 && !GetOverlappedResult(port_, &overlapped, &written, TRUE)) {
         error = GetLastError();
     }
-    CloseHandle(overlapped.hEvent);
     const std::string took = "the port took " + std::to_string(written) + " of " + std::to_string(size) + " bytes";
     if (timedOut && written < size) {
         return took + " in " + std::to_string(bound.count()) + " ms";

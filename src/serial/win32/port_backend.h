@@ -50,6 +50,20 @@ private:
 
     MessageWindow window_{[this](UINT message, WPARAM) { OnMessage(message); }};
     PortClaim claim_;
+    // One event for every write: made once, as each costs a call to the
+    // system (a round trip to wine's server).
+    struct WriteEvent {
+        WriteEvent() : handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+        ~WriteEvent()
+        {
+            if (handle != nullptr) {
+                CloseHandle(handle);
+            }
+        }
+        WriteEvent(const WriteEvent&) = delete;
+        WriteEvent& operator=(const WriteEvent&) = delete;
+        HANDLE handle;
+    } writeEvent_;
     HANDLE port_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<PortReader> reader_;
     LineSettings line_;  // the port's, for the bound of a write's wait

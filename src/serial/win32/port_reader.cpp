@@ -85,6 +85,7 @@ PortReader::~PortReader()
 void PortReader::Stop()
 {
     if (thread_.joinable()) {
+        stopping_ = true;
         SetEvent(stop_);
         thread_.join();
     }
@@ -188,14 +189,14 @@ bool PortReader::IdlePause(DWORD& idlePauseMs)
     return Pause(idlePauseMs);
 }
 
-// The current operation made ready for its next use.
+// The current operation made ready for its next use. The read resets its
+// event as it begins.
 OVERLAPPED& PortReader::Next()
 {
     OVERLAPPED& overlapped = operation_->overlapped;
     const HANDLE event = overlapped.hEvent;
     overlapped = OVERLAPPED{};
     overlapped.hEvent = event;
-    ResetEvent(event);
     return overlapped;
 }
 
@@ -281,7 +282,9 @@ PortReader::Outcome PortReader::Unfinished()
 // False when the reader is to end.
 bool PortReader::Pause(DWORD milliseconds) { return calls_.WaitForAny(&stop_, 1, milliseconds) == WAIT_TIMEOUT; }
 
-bool PortReader::Stopping() { return !Pause(0); }
+// Looked at once a round without a call to the system, which costs a round
+// trip to wine's server; every wait of the reader ends on the stop itself.
+bool PortReader::Stopping() { return stopping_; }
 
 void PortReader::Hand(std::vector<std::uint8_t> bytes, DWORD lineErrors)
 {

@@ -16,6 +16,7 @@
 #include "platform/win32/windows_api.h"
 #include "serial/win32/reader_calls.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ private:
     ReaderCalls& calls_;
     Announce announce_;
     HANDLE stop_ = nullptr;
+    std::atomic<bool> stopping_{false};
     std::unique_ptr<Operation> operation_;
     // Operations a driver never ended: their memory stays theirs.
     std::vector<std::unique_ptr<Operation>> unfinished_;

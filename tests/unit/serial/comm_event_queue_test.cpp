@@ -80,5 +80,44 @@ TEST_F(CommEventQueueTest, AClearedQueueDeliversNothing)
     EXPECT_EQ(queue.LastEvent(), 0);
 }
 
+// The control's own turn (bytes have arrived) delivers what it raised as it
+// ends, not from inside Raise, and asks the loop for no other turn.
+TEST_F(CommEventQueueTest, TheControlsOwnTurnDeliversWhatItRaisedAsItEnds)
+{
+    queue.SetOnComm([this] { delivered.push_back(queue.LastEvent()); });
+    queue.RunOwnTurn([this] {
+        queue.Raise(comm_event::kReceive);
+        queue.Raise(comm_event::kReceive);
+        EXPECT_TRUE(delivered.empty()) << "delivered inside Raise";
+    });
+    EXPECT_EQ(delivered, (std::vector<std::int16_t>{comm_event::kReceive}));
+    EXPECT_EQ(turnsAsked, 0);
+
+    // outside the turn, an event waits for a turn of the loop again
+    queue.Raise(comm_event::kFrame);
+    EXPECT_EQ(delivered.size(), 1U);
+    EXPECT_EQ(turnsAsked, 1);
+}
+
+// A handler that runs the loop, in which bytes arrive: their event comes
+// once the handler is back, never nested in its call.
+TEST_F(CommEventQueueTest, AnOwnTurnInsideAHandlersLoopDoesNotNestIt)
+{
+    int depth = 0;
+    int deepest = 0;
+    queue.SetOnComm([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        delivered.push_back(queue.LastEvent());
+        if (queue.LastEvent() == comm_event::kReceive) {
+            queue.RunOwnTurn([&] { queue.Raise(comm_event::kEof); });
+        }
+        --depth;
+    });
+    queue.RunOwnTurn([&] { queue.Raise(comm_event::kReceive); });
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(delivered, (std::vector<std::int16_t>{comm_event::kReceive, comm_event::kEof}));
+}
+
 } // namespace
 } // namespace tavex
