@@ -11,6 +11,8 @@ CliSessionHost::CliSessionHost(ThreadLoop& loop, IDownloadReporter& reporter, st
 {
 }
 
+CliSessionHost::~CliSessionHost() { FlushReports(); }
+
 std::uint32_t CliSessionHost::TickCount()
 {
     const auto elapsed = std::chrono::steady_clock::now() - started_;
@@ -49,8 +51,10 @@ bool CliSessionHost::StopTimer(unsigned)
     return true;
 }
 
+// What was reported before the pause is shown during it.
 void CliSessionHost::Pause(unsigned milliseconds)
 {
+    FlushReports();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -59,14 +63,41 @@ void CliSessionHost::ShowMessage(const std::string& text, const SystemReason& de
     ++messagesShown_;
     lastMessage_ = MessageWithDetail(text, detail.text);
     lastReason_ = detail.category;
-    reporter_.Message(text, detail);
+    Report([this, text, detail] { reporter_.Message(text, detail); });
 }
 
 void CliSessionHost::SetProgress(int percent)
 {
     if (percent != progress_) {
         progress_ = percent;
-        reporter_.Progress(percent);
+        Report([this, percent] { reporter_.Progress(percent); });
+    }
+}
+
+void CliSessionHost::SetStatusLine(const std::string& text)
+{
+    Report([this, text] { reporter_.Status(text); });
+}
+
+// The loop is made before the host and goes after it, with no turn between.
+void CliSessionHost::Report(std::function<void()> report)
+{
+    if (!flushAsked_) {
+        flushAsked_ = true;
+        loop_.WhenIdle([this] {
+            flushAsked_ = false;
+            FlushReports();
+        });
+    }
+    reports_.push_back(std::move(report));
+}
+
+void CliSessionHost::FlushReports()
+{
+    std::vector<std::function<void()>> reports;
+    reports.swap(reports_);
+    for (const std::function<void()>& report : reports) {
+        report();
     }
 }
 

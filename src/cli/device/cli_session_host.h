@@ -2,7 +2,10 @@
 
 // The download session's window, on the thread loop of the command line:
 // steps are posted calls, the watchdog the loop's timer, message boxes are
-// written out (and count as answered at once).
+// written out (and count as answered at once). What the session reports
+// leaves once the thread has nothing left to do but wait: the frame a reply
+// calls for goes out first, before the thread that shows the status is
+// woken and may take the processor from it.
 
 #include "cli/output/download_reporter.h"
 #include "cli/host/thread_loop.h"
@@ -12,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavex {
 
@@ -20,6 +24,9 @@ public:
     // `finished` runs once the session is back to idle or the window closed.
     CliSessionHost(ThreadLoop& loop, IDownloadReporter& reporter, std::string fileField, int comIndex,
                    std::function<void()> finished);
+    ~CliSessionHost() override;
+    CliSessionHost(const CliSessionHost&) = delete;
+    CliSessionHost& operator=(const CliSessionHost&) = delete;
 
     void Attach(DownloadSession& session) { session_ = &session; }
 
@@ -34,14 +41,18 @@ public:
     bool StopTimer(unsigned timerId) override;
     void Pause(unsigned milliseconds) override;
     void ShowMessage(const std::string& text, const SystemReason& detail) override;
-    void SetStatusLine(const std::string& text) override { reporter_.Status(text); }
+    void SetStatusLine(const std::string& text) override;
     void SetProgress(int percent) override;
     int ComSelection() override { return comIndex_; }
     std::string FileFieldText() override { return fileField_; }
     void EndDialog(int endCode) override;
 
+    // Hands on at once, in order, what waits to be reported.
+    void FlushReports();
+
 private:
     void AfterMessage();
+    void Report(std::function<void()> report);
 
     ThreadLoop& loop_;
     IDownloadReporter& reporter_;
@@ -56,6 +67,8 @@ private:
     std::string lastMessage_;
     ErrorCategory lastReason_ = ErrorCategory::kNone;
     std::optional<int> endCode_;
+    std::vector<std::function<void()>> reports_;  // in the order made
+    bool flushAsked_ = false;                     // of the loop, once it is idle
 };
 
 } // namespace tavex

@@ -68,6 +68,7 @@ DownloadOutcome SessionRun::Run()
             loop.Run();
         }
     }
+    host.FlushReports();
     session_ = nullptr;
 
     outcome.result = ResultOf(host, session);

@@ -2,26 +2,39 @@
 
 namespace tavex {
 
-void PostedCalls::Add(std::function<void()> call)
+bool PostedCalls::Add(std::function<void()> call)
 {
     const std::lock_guard lock(mutex_);
     waiting_.push_back(std::move(call));
+    const bool wake = !wakeOwed_;
+    wakeOwed_ = true;
+    return wake;
 }
 
-void PostedCalls::RunWaiting()
+bool PostedCalls::RunWaiting()
 {
-    for (;;) {
+    for (std::size_t ran = 0;; ++ran) {
         std::function<void()> call;
         {
             const std::lock_guard lock(mutex_);
             if (waiting_.empty()) {
-                return;
+                wakeOwed_ = false;
+                return false;
+            }
+            if (ran == kMostCallsPerWake) {
+                return true;
             }
             call = std::move(waiting_.front());
             waiting_.pop_front();
         }
         call();
     }
+}
+
+void PostedCalls::WakeLost()
+{
+    const std::lock_guard lock(mutex_);
+    wakeOwed_ = false;
 }
 
 void PostedCalls::Clear()

@@ -27,6 +27,11 @@ public:
     // On the loop's thread: Run returns once the event being handled is done.
     void Quit();
 
+    // On the loop's thread: `call` runs once, as the thread has handled the
+    // events waiting and is about to wait for more; its order among them
+    // does not matter, only that it comes before the thread sleeps.
+    void WhenIdle(std::function<void()> call);
+
     // A repeating timer (the session's watchdog); starting it again restarts it.
     void StartTimer(unsigned periodMs, std::function<void()> fire);
     void StopTimer();

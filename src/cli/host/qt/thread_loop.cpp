@@ -4,8 +4,10 @@
 
 #include "cli/host/thread_loop.h"
 
+#include "cli/host/idle_calls.h"
 #include "cli/host/posted_calls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -15,26 +17,43 @@
 namespace tavex {
 
 struct ThreadLoop::Impl {
+    void Wake();
+
     QEventLoop loop;  // made first: it gives a thread of its own an event dispatcher
     QObject wakes;    // the context of the wakes, on the loop's thread
     QTimer timer;
     std::function<void()> fire;
     PostedCalls posted;
+    IdleCalls idleCalls;
 };
+
+void ThreadLoop::Impl::Wake()
+{
+    QMetaObject::invokeMethod(&wakes, [this] {
+        if (posted.RunWaiting()) {
+            Wake();
+        }
+    }, Qt::QueuedConnection);
+}
 
 ThreadLoop::ThreadLoop() : impl_(std::make_unique<Impl>())
 {
-    QObject::connect(&impl_->timer, &QTimer::timeout, &impl_->wakes, [impl = impl_.get()] { impl->fire(); });
+    Impl* const impl = impl_.get();
+    QObject::connect(&impl->timer, &QTimer::timeout, &impl->wakes, [impl] { impl->fire(); });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &impl->wakes,
+                     [impl] { impl->idleCalls.Run(); });
 }
 
 ThreadLoop::~ThreadLoop() { impl_->posted.Clear(); }
 
 void ThreadLoop::Post(std::function<void()> call)
 {
-    impl_->posted.Add(std::move(call));
-    QMetaObject::invokeMethod(&impl_->wakes, [impl = impl_.get()] { impl->posted.RunWaiting(); },
-                              Qt::QueuedConnection);
+    if (impl_->posted.Add(std::move(call))) {
+        impl_->Wake();
+    }
 }
+
+void ThreadLoop::WhenIdle(std::function<void()> call) { impl_->idleCalls.Add(std::move(call)); }
 
 void ThreadLoop::Run() { impl_->loop.exec(); }
 

@@ -4,6 +4,7 @@
 
 #include "cli/host/thread_loop.h"
 
+#include "cli/host/idle_calls.h"
 #include "cli/host/posted_calls.h"
 
 #include "platform/win32/windows_api.h"
@@ -21,17 +22,27 @@ constexpr const wchar_t* kClassName = L"TavexDLThreadLoop";
 
 struct ThreadLoop::Impl {
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A queue full to its limit refuses the message; the next call asks again.
+    void Wake(HWND target)
+    {
+        if (!PostMessageW(target, kWake, 0, 0)) {
+            posted.WakeLost();
+        }
+    }
     HWND window = nullptr;
     bool quit = false;
     std::function<void()> fire;
     PostedCalls posted;
+    IdleCalls idleCalls;
 };
 
 LRESULT CALLBACK ThreadLoop::Impl::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* const impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (impl != nullptr && message == kWake) {
-        impl->posted.RunWaiting();
+        if (impl->posted.RunWaiting()) {
+            impl->Wake(window);
+        }
         return 0;
     }
     if (impl != nullptr && message == WM_TIMER && wParam == kTimerId) {
@@ -65,15 +76,27 @@ ThreadLoop::~ThreadLoop()
 
 void ThreadLoop::Post(std::function<void()> call)
 {
-    impl_->posted.Add(std::move(call));
-    PostMessageW(impl_->window, kWake, 0, 0);
+    if (impl_->posted.Add(std::move(call))) {
+        impl_->Wake(impl_->window);
+    }
 }
 
+void ThreadLoop::WhenIdle(std::function<void()> call) { impl_->idleCalls.Add(std::move(call)); }
+
+// The queue is looked at for the idle calls only when there are some: each
+// look is a call to the system.
 void ThreadLoop::Run()
 {
     impl_->quit = false;
     MSG message{};
-    while (!impl_->quit && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (!impl_->quit) {
+        if (!impl_->idleCalls.Empty() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            impl_->idleCalls.Run();
+            continue;  // an idle call may post, or quit
+        }
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            return;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
