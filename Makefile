@@ -49,10 +49,13 @@ windows:
 	cmake --build --preset windows
 
 # The Windows programs download to the Linux keyboard simulator.
+# Then the benchmark of the download under wine, briefly: it starts and ends.
 test-windows: windows
 	cmake --preset release
-	cmake --build --preset release --target tavexdl-kbsim
+	cmake --build --preset release --target tavexdl-kbsim tavexdl-cli windows-vs-linux
 	scripts/under-wine.sh build/windows ctest --preset windows
+	scripts/under-wine.sh build/windows build/release/bin/windows-vs-linux build/release/bin/tavexdl-cli \
+	  build/release/bin/tavexdl-kbsim build/windows/bin/tavexdl-cli.exe --smoke
 
 # The Windows installer (tavexdl-setup.exe) and zip, in build/windows.
 package-windows: windows
@@ -66,8 +69,9 @@ icon:
 demo: release
 	scripts/demo.sh build/release
 
-bench: release
-	scripts/bench.sh build/release
+# With the Windows programs: their download under wine beside Linux's.
+bench: release windows
+	scripts/bench.sh build/release --windows build/windows
 
 # Every benchmark program once, briefly: proves each starts and finishes.
 bench-smoke: release

@@ -5,7 +5,9 @@
 // PING. Then, unpaced, the records per second the host reaches, and from a
 // traced unpaced download the host's turnaround: the time from the session's
 // read that completes the reply to a write-block frame to its write of the
-// next frame, the part of a record's time that is the host's own.
+// next frame, the part of a record's time that is the host's own. Beside
+// each paced download, the simulator's own share of the time beyond the
+// limit: how late it sent its answers, from its summary.
 //
 //   download-vs-wire TAVEXDL_CLI TAVEXDL_KBSIM [--smoke]
 
@@ -18,6 +20,7 @@
 #include "temporary_directory.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,7 +33,8 @@ constexpr std::uint64_t kImageDataBytes = 64 * 1024;
 constexpr std::uint64_t kSmokeImageDataBytes = 1024;
 constexpr double kProcessingMs = 1.0;
 constexpr double kPingPauseSeconds = 0.8;
-constexpr std::int64_t kTurnaroundTargetMicros = 50;
+constexpr std::int64_t kTurnaroundTargetMicros = 20;
+constexpr std::int64_t kTurnaroundP99TargetMicros = 100;
 
 // The write-block records of the image, one per 16 data bytes.
 std::uint64_t records = kImageDataBytes / kBlockDataBytes;
@@ -49,7 +53,15 @@ struct Download {
     bool ok = false;
     double seconds = 0;
     std::string device;
+    double simulatorLateSeconds = 0;  // its answers sent after they were due, in all
 };
+
+// The number after `key` in the simulator's summary, 0 without one.
+double SummaryNumber(const std::string& summary, const std::string& key)
+{
+    const std::size_t at = summary.find(key);
+    return at == std::string::npos ? 0 : std::strtod(summary.c_str() + at + key.size(), nullptr);
+}
 
 // With a `tracePath`, the download runs with --trace and its stderr goes
 // to that file.
@@ -67,7 +79,8 @@ Download Run(const std::string& cli, const std::string& kbsim, const std::string
     const ProgramRun run = tracePath.empty() ? RunQuietly(arguments) : RunWithStderrTo(arguments, tracePath);
     const std::string summary = simulator.Finish();
     const bool allWritten = summary.find("blocks written: " + std::to_string(records)) != std::string::npos;
-    return {run.started && run.exitStatus == 0 && allWritten, run.seconds, simulator.Device()};
+    return {run.started && run.exitStatus == 0 && allWritten, run.seconds, simulator.Device(),
+            SummaryNumber(summary, "answers sent late: ") / 1e6};
 }
 
 std::string FileText(const std::string& path)
@@ -115,7 +128,9 @@ int main(int argc, char** argv)
         const double ratio = download.seconds / limit;
         allMet = allMet && download.ok && ratio <= 1.02;
         allRan = allRan && download.ok;
-        std::printf("%6u baud: %7.3f s, physical limit %7.3f s, ratio %.4f%s\n", baud, download.seconds, limit, ratio,
+        std::printf("%6u baud: %7.3f s, physical limit %7.3f s, ratio %.4f; of the %.3f s beyond, the simulator's "
+                    "late answers %.3f s%s\n",
+                    baud, download.seconds, limit, ratio, download.seconds - limit, download.simulatorLateSeconds,
                     download.ok ? "" : "  (the download failed)");
     }
     std::printf("target: ratio at most 1.02 at every rate: %s\n", allMet ? "met" : "not met");
@@ -140,7 +155,9 @@ int main(int argc, char** argv)
                 static_cast<long long>(median), static_cast<long long>(Percentile(turnarounds, 0.99)),
                 turnarounds.size(), RecordsPerSecond(traced), 1e6 / RecordsPerSecond(traced),
                 complete ? "" : "  (the download or its trace is incomplete)");
-    std::printf("target: median at most %lld us: %s\n", static_cast<long long>(kTurnaroundTargetMicros),
-                complete && median <= kTurnaroundTargetMicros ? "met" : "not met");
+    const std::int64_t p99 = Percentile(turnarounds, 0.99);
+    std::printf("target: median at most %lld us, p99 at most %lld us: %s\n",
+                static_cast<long long>(kTurnaroundTargetMicros), static_cast<long long>(kTurnaroundP99TargetMicros),
+                complete && median <= kTurnaroundTargetMicros && p99 <= kTurnaroundP99TargetMicros ? "met" : "not met");
     return smoke && !(allRan && unpaced.ok && complete) ? 1 : 0;
 }

@@ -16,8 +16,9 @@ constexpr int kExecFailedStatus = 127;
 
 // Never returns: the child either becomes the program or reports through
 // `errorPipe` the errno of its failed exec, or of the failed open of
-// `errorPath` (null, or the file that takes stderr).
-[[noreturn]] void BecomeProgram(char* const* argv, const char* errorPath, int errorPipe)
+// `errorPath` (null, or the file that takes stderr, and stdout with
+// `bothStreams`).
+[[noreturn]] void BecomeProgram(char* const* argv, const char* errorPath, bool bothStreams, int errorPipe)
 {
     const int devNull = ::open("/dev/null", O_WRONLY);
     if (devNull >= 0) {
@@ -35,6 +36,9 @@ constexpr int kExecFailedStatus = 127;
             ::_exit(kExecFailedStatus);
         }
         ::dup2(errorFile, STDERR_FILENO);
+        if (bothStreams) {
+            ::dup2(errorFile, STDOUT_FILENO);
+        }
         if (errorFile > STDERR_FILENO) {
             ::close(errorFile);
         }
@@ -77,7 +81,7 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments)
     return argv;
 }
 
-ProgramRun Run(const std::vector<std::string>& arguments, const char* errorPath)
+ProgramRun Run(const std::vector<std::string>& arguments, const char* errorPath, bool bothStreams = false)
 {
     ProgramRun run;
     int errorPipe[2];
@@ -91,7 +95,7 @@ ProgramRun Run(const std::vector<std::string>& arguments, const char* errorPath)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(errorPipe[0]);
-        BecomeProgram(argv.data(), errorPath, errorPipe[1]);
+        BecomeProgram(argv.data(), errorPath, bothStreams, errorPipe[1]);
     }
     ::close(errorPipe[1]);
     if (child < 0) {
@@ -117,6 +121,11 @@ ProgramRun RunQuietly(const std::vector<std::string>& arguments) { return Run(ar
 ProgramRun RunWithStderrTo(const std::vector<std::string>& arguments, const std::string& errorPath)
 {
     return Run(arguments, errorPath.c_str());
+}
+
+ProgramRun RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath)
+{
+    return Run(arguments, outputPath.c_str(), true);
 }
 
 } // namespace tavex::bench

@@ -24,4 +24,7 @@ ProgramRun RunQuietly(const std::vector<std::string>& arguments);
 // (created or emptied), for output the measurement reads afterwards.
 ProgramRun RunWithStderrTo(const std::vector<std::string>& arguments, const std::string& errorPath);
 
+// The same with stdout and stderr both written to the file.
+ProgramRun RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath);
+
 } // namespace tavex::bench

@@ -75,7 +75,7 @@ int Serve(const tavex::KbsimOptions& options)
     tavex::PtyServer server(master, model, stop, options.once);
     const tavex::ServeEnd end = server.Run();
     std::printf("end: %s\n%s", NameOf(end),
-                tavex::SummaryText(model.Statistics(), server.RepliesDropped(), model.Flash()).c_str());
+                tavex::SummaryText(model.Statistics(), server.RepliesDropped(), model.Flash(), server.Lateness()).c_str());
     std::fflush(stdout);
     if (options.flashOut && !WriteFlash(model.Flash(), *options.flashOut)) {
         std::fprintf(stderr, "tavexdl-kbsim: cannot write %s\n", options.flashOut->c_str());

@@ -34,6 +34,7 @@ public:
 
     // Replies dropped because the host left too many unread.
     std::uint64_t RepliesDropped() const { return replies_.DroppedReplies(); }
+    const AnswerLateness& Lateness() const { return replies_.Lateness(); }
 
 private:
     std::optional<timespec> PollTimeout() const;

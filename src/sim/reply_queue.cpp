@@ -16,6 +16,7 @@ void ReplyQueue::Schedule(std::uint64_t nowMicros, const KeyboardResponse& respo
     // Replies dropped take no time on the line: those after them are not held up.
     std::uint64_t lastQueuedDue = due;
     bool dropping = false;
+    const std::size_t queuedBefore = pieces_.size();
     for (const ReplyPiece& piece : response.pieces) {
         due = nowMicros + shift + piece.delayMicros;
         // Taken or dropped whole, by the room there is when it starts.
@@ -27,6 +28,9 @@ void ReplyQueue::Schedule(std::uint64_t nowMicros, const KeyboardResponse& respo
             Push(due, piece.bytes);
             lastQueuedDue = due;
         }
+    }
+    if (pieces_.size() > queuedBefore) {
+        pieces_.back().endsAnswer = true;
     }
     lastDueMicros_ = std::max(lastDueMicros_, lastQueuedDue);
     if (response.vanishes) {
@@ -46,8 +50,12 @@ DueBytes ReplyQueue::TakeDue(std::uint64_t nowMicros)
 {
     DueBytes due;
     while (!pieces_.empty() && pieces_.front().dueMicros <= nowMicros) {
-        due.bytes.insert(due.bytes.end(), pieces_.front().bytes.begin(), pieces_.front().bytes.end());
-        waitingBytes_ -= pieces_.front().bytes.size();
+        const Timed& piece = pieces_.front();
+        due.bytes.insert(due.bytes.end(), piece.bytes.begin(), piece.bytes.end());
+        waitingBytes_ -= piece.bytes.size();
+        if (piece.endsAnswer) {
+            CountLateness(nowMicros - piece.dueMicros);
+        }
         pieces_.pop_front();
     }
     due.vanish = pieces_.empty() && vanishMicros_ && *vanishMicros_ <= nowMicros;
@@ -68,6 +76,13 @@ void ReplyQueue::Clear()
     waitingBytes_ = 0;
     vanishMicros_.reset();
     lastDueMicros_ = 0;
+}
+
+void ReplyQueue::CountLateness(std::uint64_t lateMicros)
+{
+    ++lateness_.answers;
+    lateness_.totalMicros += lateMicros;
+    lateness_.mostMicros = std::max(lateness_.mostMicros, lateMicros);
 }
 
 void ReplyQueue::Push(std::uint64_t dueMicros, const std::vector<std::uint8_t>& bytes)

@@ -22,6 +22,16 @@
 
 namespace tavex {
 
+// How late the last bytes of the answers went out against the times they
+// were due: the simulator's own share of a download's time beyond the
+// wire's. The clock the answers are due by is absolute, so that a late
+// answer makes none after it late.
+struct AnswerLateness {
+    std::uint64_t answers = 0;
+    std::uint64_t totalMicros = 0;
+    std::uint64_t mostMicros = 0;
+};
+
 struct DueBytes {
     std::vector<std::uint8_t> bytes;
     bool vanish = false;  // the keyboard is gone after these bytes
@@ -55,12 +65,17 @@ public:
     // Replies dropped since the queue was made.
     std::uint64_t DroppedReplies() const { return droppedReplies_; }
 
+    // Over every answer taken since the queue was made, at the time taken.
+    const AnswerLateness& Lateness() const { return lateness_; }
+
 private:
     struct Timed {
         std::uint64_t dueMicros;
         std::vector<std::uint8_t> bytes;
+        bool endsAnswer = false;  // the last piece of a response
     };
     void Push(std::uint64_t dueMicros, const std::vector<std::uint8_t>& bytes);
+    void CountLateness(std::uint64_t lateMicros);
 
     const std::size_t maxWaitingBytes_;
     std::deque<Timed> pieces_;
@@ -68,6 +83,7 @@ private:
     std::optional<std::uint64_t> vanishMicros_;
     std::uint64_t lastDueMicros_ = 0;
     std::uint64_t droppedReplies_ = 0;
+    AnswerLateness lateness_;
 };
 
 } // namespace tavex

@@ -38,7 +38,8 @@ std::string SectorList(const SimulatedFlash& flash)
 
 } // namespace
 
-std::string SummaryText(const SimStatistics& statistics, std::uint64_t repliesDropped, const SimulatedFlash& flash)
+std::string SummaryText(const SimStatistics& statistics, std::uint64_t repliesDropped, const SimulatedFlash& flash,
+                        const AnswerLateness& lateness)
 {
     std::ostringstream text;
     text << FramesByKind(statistics) << '\n'
@@ -51,7 +52,9 @@ std::string SummaryText(const SimStatistics& statistics, std::uint64_t repliesDr
          << "sectors erased: " << flash.SectorErases() << " (" << SectorList(flash) << ")\n"
          << "blocks written: " << flash.BlocksWritten() << '\n'
          << "bytes written: " << flash.Bytes().size() << '\n'
-         << "tables: " << flash.TablesEnded() << '\n';
+         << "tables: " << flash.TablesEnded() << '\n'
+         << "answers sent late: " << lateness.totalMicros << " us over " << lateness.answers << " answers, at most "
+         << lateness.mostMicros << " us\n";
     return text.str();
 }
 

@@ -210,11 +210,11 @@ TEST(KeyboardModel, SummarisesWhatItHeardAndWhatItsFlashHolds)
     Answer(keyboard, test::FrameBytes({'Z', 'Z'}, {}));
     Answer(keyboard, test::PingFrame(), 9600);
 
-    const std::string summary = SummaryText(keyboard.Statistics(), 4, keyboard.Flash());
+    const std::string summary = SummaryText(keyboard.Statistics(), 4, keyboard.Flash(), {3, 250, 120});
     for (const std::string line : {"frames: C0 2 T7 1 C1 1 S2 1 S8 1 unknown 1\n", "bad checksums: 1\n",
                                    "malformed frames: 1\n", "faults applied: 1\n", "wrong-baud frames: 1\n",
                                    "replies dropped: 4\n", "sectors erased: 1 (3)\n", "blocks written: 1\n",
-                                   "tables: 1\n"}) {
+                                   "tables: 1\n", "answers sent late: 250 us over 3 answers, at most 120 us\n"}) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << "in\n" << summary;
     }
     char digest[40];

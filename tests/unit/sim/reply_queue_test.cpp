@@ -33,6 +33,25 @@ TEST(ReplyQueue, HoldsEachPieceUntilItIsDueOnTheOwnersClock)
     EXPECT_FALSE(queue.NextDueMicros().has_value());
 }
 
+// An answer is as late as its last piece, taken after it was due; a late
+// answer puts off the one behind it, which counts as late by as much.
+TEST(ReplyQueue, CountsEachAnswerLateByItsLastPiece)
+{
+    ReplyQueue queue;
+    queue.Schedule(1'000, Reply({{500, Text("O")}, {900, Text("K")}}));
+    EXPECT_EQ(queue.TakeDue(1'700).bytes, Text("O"));
+    EXPECT_EQ(queue.Lateness().answers, 0U) << "the answer is not out yet";
+    EXPECT_EQ(queue.TakeDue(1'950).bytes, Text("K"));
+    queue.Schedule(2'000, Reply({{10, Text("FE")}}));
+    queue.Schedule(2'000, Reply({{20, Text("CE")}}));
+    EXPECT_EQ(queue.TakeDue(2'030).bytes, Text("FECE"));
+
+    const AnswerLateness& lateness = queue.Lateness();
+    EXPECT_EQ(lateness.answers, 3U);
+    EXPECT_EQ(lateness.totalMicros, 50U + 20U + 10U);
+    EXPECT_EQ(lateness.mostMicros, 50U);
+}
+
 TEST(ReplyQueue, NeverLetsAReplyOvertakeOneAnsweredBeforeIt)
 {
     ReplyQueue queue;
