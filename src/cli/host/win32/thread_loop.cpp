@@ -30,7 +30,9 @@ struct ThreadLoop::Impl {
         }
     }
     HWND window = nullptr;
+    const DWORD ownerThread = GetCurrentThreadId();
     bool quit = false;
+    bool ownWake = false;  // a call posted on the loop's own thread waits for it
     std::function<void()> fire;
     PostedCalls posted;
     IdleCalls idleCalls;
@@ -74,9 +76,17 @@ ThreadLoop::~ThreadLoop()
     DestroyWindow(impl_->window);
 }
 
+// A call the loop's own thread posts needs no message: the loop runs it
+// before it next looks at its queue. Each message costs a round trip to
+// wine's server, two of them on the way from a reply to the next frame.
 void ThreadLoop::Post(std::function<void()> call)
 {
-    if (impl_->posted.Add(std::move(call))) {
+    if (!impl_->posted.Add(std::move(call))) {
+        return;
+    }
+    if (GetCurrentThreadId() == impl_->ownerThread) {
+        impl_->ownWake = true;
+    } else {
         impl_->Wake(impl_->window);
     }
 }
@@ -84,12 +94,20 @@ void ThreadLoop::Post(std::function<void()> call)
 void ThreadLoop::WhenIdle(std::function<void()> call) { impl_->idleCalls.Add(std::move(call)); }
 
 // The queue is looked at for the idle calls only when there are some: each
-// look is a call to the system.
+// look is a call to the system. The calls the thread posted itself run a
+// bounded number at a time; the rest wait behind the messages queued.
 void ThreadLoop::Run()
 {
     impl_->quit = false;
     MSG message{};
     while (!impl_->quit) {
+        if (impl_->ownWake) {
+            impl_->ownWake = false;
+            if (impl_->posted.RunWaiting()) {
+                impl_->Wake(impl_->window);
+            }
+            continue;
+        }
         if (!impl_->idleCalls.Empty() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             impl_->idleCalls.Run();
             continue;  // an idle call may post, or quit
