@@ -82,13 +82,7 @@ void DownloadSession::OnDownload()
     if (closed) {
         return;
     }
-    sessionMessage.clear();
-    sessionDetail = {};
-    cancelled = false;
-    cancelRequested = false;
-    keyboardHardware.reset();
-    dataBytesSent = 0;
-    imageSha256.clear();
+    BeginRun(false);
     OpenedImage opened = OpenImage(files, window.FileFieldText());
     fileName = opened.fileName;
     if (!opened.imageFile) {
@@ -102,8 +96,51 @@ void DownloadSession::OnDownload()
         window.ShowMessage(Message<string_id::kNoFirmwareRecords>(fileName), {});
         return;
     }
+    // Decided on the copy that is sent: a file replaced after this has no say.
+    if (!approvedSha256.empty() && imageSha256 != approvedSha256) {
+        CloseImage();
+        refusedUnapproved = true;
+        const std::string digest = imageSha256.empty() ? "unknown (the file did not read whole)" : imageSha256;
+        window.ShowMessage(Message<string_id::kImageNotApproved>(fileName, digest, approvedSha256), {});
+        return;
+    }
     directiveParser.fileKind = opened.fileKind;
     directiveParser.Reset();
+    GoOnlineFirst();
+}
+
+// PING and read-ID as a download begins, and off-line once the keyboard's
+// identity is in: no image, and nothing that writes, an end-of-table
+// included, whatever ends it.
+void DownloadSession::OnIdentify()
+{
+    if (closed) {
+        return;
+    }
+    BeginRun(true);
+    fileName.clear();
+    directiveParser.fileKind = FileKind::S19;
+    directiveParser.Reset();
+    GoOnlineFirst();
+}
+
+void DownloadSession::BeginRun(bool identifying)
+{
+    sessionMessage.clear();
+    sessionDetail = {};
+    cancelled = false;
+    cancelRequested = false;
+    identifyOnly = identifying;
+    pingAnswered = false;
+    keyboardHardware.reset();
+    keyboardId.reset();
+    dataBytesSent = 0;
+    imageSha256.clear();
+    refusedUnapproved = false;
+}
+
+void DownloadSession::GoOnlineFirst()
+{
     portHandler.SetState(bpStateGOONLINE);
     blockCount = 0;
     portSettings.portIndex = window.ComSelection();
@@ -229,12 +266,12 @@ void DownloadSession::OnOK()
         return;
     }
     const ProtocolState state = portHandler.GetState();
-    if (initialized && state != bpStateSENT_C0) {
-        if (state == bpStateNONE) {
-            fileName = window.FileFieldText();
-            EndSession(kEndOperatorClose);
-            return;
-        }
+    if (initialized && state == bpStateNONE) {
+        fileName = window.FileFieldText();
+        EndSession(kEndOperatorClose);
+        return;
+    }
+    if (initialized && state != bpStateSENT_C0 && !identifyOnly) {
         cancelRequested = true;
         cancelled = true;
         host.Pause(kTerminatePauseMs);
@@ -258,7 +295,7 @@ void DownloadSession::EndSession(int endCode)
     }
     const ProtocolState state = portHandler.GetState();
     cancelled = cancelled || (endCode == kEndOperatorClose && state != bpStateNONE);
-    if (state != bpStateNONE && state != bpStateSENT_C0) {
+    if (state != bpStateNONE && state != bpStateSENT_C0 && !identifyOnly) {
         host.Pause(kTerminatePauseMs);
         portHandler.SendTerminate();
     }

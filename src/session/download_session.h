@@ -60,6 +60,20 @@ public:
     const SystemReason& EndDetail() const { return sessionDetail; }
     // The keyboard's hardware version, once its ID has been accepted.
     std::optional<int> KeyboardHardware() const { return keyboardHardware; }
+    // The keyboard's greeting and identity only, written to nothing.
+    void OnIdentify();
+    // The keyboard answered PING with the bootloader's identification.
+    bool PingAnswered() const { return pingAnswered; }
+
+    // A station that sends one approved image only: a download of any other
+    // is refused before the port is opened. Lower-case hexadecimal; empty
+    // (the default) lets every image through.
+    void ApproveOnlyImage(std::string sha256) { approvedSha256 = std::move(sha256); }
+    // The last download was refused for an image other than the approved one.
+    bool RefusedUnapprovedImage() const { return refusedUnapproved; }
+
+    // The keyboard's identity record, once accepted: which unit got the image.
+    const std::optional<KeyboardIdRecord>& KeyboardId() const { return keyboardId; }
     std::uint64_t DataBytesSent() const { return dataBytesSent; }
     int BlockCount() const { return blockCount; }
     // The SHA-256 of the image as the download read it, in hexadecimal;
@@ -116,6 +130,8 @@ private:
     void ReturnToIdle();
     void ErrorEnd(FileKind machine, ProtocolState stepState);
     void CloseImage();
+    void BeginRun(bool identifying);
+    void GoOnlineFirst();
     void HoldSnapshot(std::uint64_t fileLength, const std::optional<FileStamp>& stamp);
     bool SnapshotHoldsNoFirmware(FileKind kind) const;
     bool ImagePassesFor(FileKind machine, int hardware);
@@ -145,8 +161,13 @@ private:
     bool closed = false;
     bool cancelled = false;
     std::optional<int> keyboardHardware;
+    std::optional<KeyboardIdRecord> keyboardId;
+    bool identifyOnly = false;
+    bool pingAnswered = false;
     std::uint64_t dataBytesSent = 0;
     std::string imageSha256;
+    std::string approvedSha256;
+    bool refusedUnapproved = false;
     // The transfer reads the snapshot; imageFile stays open and locked.
     std::shared_ptr<const ImageSnapshot> snapshot;
     std::unique_ptr<MemoryByteSource> snapshotSource;

@@ -7,6 +7,7 @@
 
 #include "text/error_category.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +36,12 @@ public:
     virtual void Pause(unsigned milliseconds) = 0;
 };
 
+// The keyboard's identity record, as it answers read-ID.
+using KeyboardIdRecord = std::array<std::uint8_t, 16>;
+
 // What the session shows and asks of its window. A host without the input
 // controls (a command line) leaves the three of them alone.
+
 class ISessionWindow {
 public:
     virtual ~ISessionWindow() = default;
@@ -58,6 +63,9 @@ public:
 
     // Closes the window with this result; the application then ends.
     virtual void EndDialog(int endCode) = 0;
+
+    // The keyboard's identity has been accepted (a station records it).
+    virtual void KeyboardIdentified(const KeyboardIdRecord&) {}
 };
 
 } // namespace tavex

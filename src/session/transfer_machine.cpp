@@ -69,6 +69,7 @@ void DownloadSession::RunStep(FileKind machine)
         FinishSend(portHandler.SendPing(), machine, s);
         return;
     case bpStateRECEIVE_C0:
+        pingAnswered = true;
         SetStatus(string_id::kStatusReceivedPong);
         SetMachineState(bpStateSEND_T7);
         PostStep();
@@ -159,8 +160,15 @@ void DownloadSession::DoGoOnline(FileKind machine, ProtocolState s)
 void DownloadSession::DoReceiveKeyboardId(FileKind machine, ProtocolState s)
 {
     SetStatus(string_id::kStatusIdReceived);
-    const int hardware = portHandler.KeyboardId()[bootloader::kHardwareVersionIndex];
+    keyboardId = portHandler.KeyboardId();
+    const int hardware = (*keyboardId)[bootloader::kHardwareVersionIndex];
     keyboardHardware = hardware;
+    window.KeyboardIdentified(*keyboardId);
+    if (identifyOnly) {
+        SetMachineState(bpStateGOOFFLINE);
+        PostStep();
+        return;
+    }
     if (machine == FileKind::S20) {
         // The image's "#hardware" line decides for an .s20 image.
         directiveParser.keyboardHardware = hardware;

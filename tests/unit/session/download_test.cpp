@@ -1,5 +1,6 @@
 // Whole downloads against the in-process keyboard, on a virtual clock.
 
+#include "image/sha256.h"
 #include "support/image_text.h"
 #include "support/session_bench.h"
 #include "support/session_inspector.h"
@@ -434,6 +435,79 @@ TEST(NoFirmware, AnImageWithoutARecordToWriteIsRefusedBeforeAnyFrame)
         ASSERT_TRUE(bench.Download(c.name));
         EXPECT_EQ(bench.host.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         EXPECT_EQ(bench.control().frames.size(), c.framesSent);
+    }
+}
+
+// `identify`: PING (at 57600 too) and read-ID, then off-line; no frame that
+// writes, an end-of-table included, whether the identity came, the keyboard
+// was silent or the operator cancelled while it was awaited.
+TEST(Identify, GreetsReadsTheIdentityAndSendsNothingThatWrites)
+{
+    struct Case {
+        const char* what;
+        KeyboardConfig config;
+        bool cancelAtReadId;
+        std::size_t framesSent;
+        bool identified;
+        std::size_t messages;
+    };
+    KeyboardConfig only57600;
+    only57600.onlyBaud = 57600;
+    KeyboardConfig hardware3;
+    hardware3.hardwareVersion = 3;  // no .s19 would be sent to it; identify says what it is
+    for (Case& c : std::vector<Case>{
+             {"answers", hardware3, false, 2, true, 0},
+             {"answers at 57600", only57600, false, 3, true, 0},
+             {"silent", WithFault("C0:silent"), false, 2, false, 1},
+             {"cancelled at read-ID", WithFault("T7:late=3000"), true, 2, false, 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        SessionBench bench(c.config);
+        bench.Open();
+        bench.session.OnIdentify();
+        if (c.cancelAtReadId) {
+            ASSERT_TRUE(bench.loop.RunUntil([&] { return bench.session.State() == bpStateSENT_T7; },
+                                            bench.loop.NowMicros() + 10'000'000));
+            bench.session.OnOK();
+        }
+        ASSERT_TRUE(bench.RunToIdle());
+        const auto& frames = bench.control().frames;
+        EXPECT_EQ(frames.size(), c.framesSent);
+        for (const std::vector<std::uint8_t>& frame : frames) {
+            EXPECT_TRUE(frame[0] == 'C' ? frame[1] == '0' : frame[0] == 'T') << frame[0] << frame[1];
+        }
+        EXPECT_EQ(bench.session.KeyboardId().has_value(), c.identified);
+        EXPECT_EQ(bench.session.WasCancelled(), c.cancelAtReadId);
+        EXPECT_EQ(bench.host.messages.size(), c.messages);
+        EXPECT_EQ(bench.keyboard.Flash().BlocksWritten(), 0U);
+        if (c.identified) {
+            EXPECT_EQ((*bench.session.KeyboardId())[6], c.config.hardwareVersion);
+            EXPECT_EQ(bench.session.KeyboardHardware(), static_cast<int>(c.config.hardwareVersion));
+        }
+    }
+}
+
+// A station pinned to one image refuses any other before the port is opened.
+TEST(ApprovedImage, AnyOtherImageIsRefusedBeforeAnyFrame)
+{
+    for (const bool approved : {true, false}) {
+        SCOPED_TRACE(approved ? "approved" : "another");
+        SessionBench bench;
+        bench.files.Add("image.s19", kSmallImage);
+        const std::string own = Sha256Hex({reinterpret_cast<const std::uint8_t*>(kSmallImage.data()), kSmallImage.size()});
+        const std::string other(64, 'a');
+        bench.session.ApproveOnlyImage(approved ? own : other);
+        bench.Open();
+        ASSERT_TRUE(bench.Download("image.s19"));
+        EXPECT_EQ(bench.session.RefusedUnapprovedImage(), !approved);
+        if (approved) {
+            EXPECT_TRUE(bench.host.messages.empty());
+            EXPECT_EQ(bench.keyboard.Flash().BlocksWritten(), 2U);
+        } else {
+            EXPECT_EQ(bench.host.messages, std::vector<std::string>{"Error: \"image.s19\" is not the approved image: its "
+                                                                    "SHA-256 is " + own + ", the approved one's " + other + "."});
+            EXPECT_TRUE(bench.control().frames.empty());
+        }
     }
 }
 
