@@ -8,6 +8,23 @@
 
 namespace tavex {
 
+std::optional<std::string> ParseSha256Hex(std::string_view text)
+{
+    constexpr std::size_t kDigits = 64;
+    if (text.size() != kDigits) {
+        return std::nullopt;
+    }
+    std::string digits;
+    for (const char c : text) {
+        const char lower = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!((lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f'))) {
+            return std::nullopt;
+        }
+        digits += lower;
+    }
+    return digits;
+}
+
 bool CommandArguments::Next()
 {
     at_ = started_ ? at_ + 1 : 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,5 +44,10 @@ private:
     bool optionsEnded_ = false;
     std::vector<std::string_view> used_;
 };
+
+// "--image-sha256 HEX": 64 hexadecimal digits in either case (Windows'
+// Get-FileHash prints capitals), answered in lower case; nothing for any
+// other text.
+std::optional<std::string> ParseSha256Hex(std::string_view text);
 
 } // namespace tavex

@@ -21,9 +21,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tavexdl-cli check FILE [--hardware V] [--json] [--flash-out FILE]\n"
+    "usage: tavexdl-cli check FILE [--hardware V] [--image-sha256 HEX] [--json] [--flash-out FILE]\n"
     "       tavexdl-cli download FILE (--device PATH | --com N)... [--wait SECONDS]\n"
-    "                                [--loop] [--log FILE] [--json] [--trace]\n"
+    "                                [--loop] [--log FILE] [--image-sha256 HEX] [--json] [--trace]\n"
+    "       tavexdl-cli identify (--device PATH | --com N)... [--wait SECONDS] [--json] [--trace]\n"
     "       tavexdl-cli ports [--json]\n"
     "       tavexdl-cli --version\n"
     "\n"
@@ -33,7 +34,8 @@ constexpr const char* kUsage =
     "          .s20 image without it is checked for every version it declares.\n"
     "          --json prints one JSON object; --flash-out writes the keyboard's\n"
     "          flash after a download, as tavexdl-kbsim lists it (an .s20\n"
-    "          image needs --hardware). Exit 0 valid, 1 invalid, 2 usage.\n"
+    "          image needs --hardware). --image-sha256 HEX refuses any image but\n"
+    "          the approved one. Exit 0 valid, 1 invalid, 2 usage.\n"
     "  download  writes the image into the keyboard on the serial device PATH,\n"
     "          or on COM port N (1 to 16; on Windows the port COMN, on Linux the\n"
     "          device named by TAVEXDL_COM<N>, else /dev/ttyS<N-1>). --json prints\n"
@@ -45,6 +47,11 @@ constexpr const char* kUsage =
     "          once, each on its own thread; --wait SECONDS waits for a device to\n"
     "          appear; --loop flashes one keyboard after another (the device goes\n"
     "          away and comes back, or Enter), --log FILE writes a CSV line each.\n"
+    "          --image-sha256 HEX refuses, before any frame, an image whose\n"
+    "          SHA-256 is not HEX (with --loop, checked for each keyboard).\n"
+    "  identify  greets the keyboard on each device as a download does (PING,\n"
+    "          then at 57600 baud) and reads its identity; writes nothing. Exit\n"
+    "          0 when every keyboard answered, 1 when one did not, 2 usage.\n"
     "  ports   lists the serial ports the system knows, with their USB ids,\n"
     "          maker, product, serial number and driver, the COM numbers that\n"
     "          name them, and the process that holds one (where a lock file\n"
@@ -74,6 +81,9 @@ int RunCommand(int argc, char** argv)
     const std::span<const std::string_view> commandArguments = std::span(arguments).subspan(1);
     if (arguments[0] == "download") {
         return tavex::RunDownloadCommand(argv[0], commandArguments);
+    }
+    if (arguments[0] == "identify") {
+        return tavex::RunIdentifyCommand(argv[0], commandArguments);
     }
     if (arguments[0] == "check") {
         // A check only reads: two checks of one file at once do not get in

@@ -78,7 +78,9 @@ TEST(ClosingLine, AGoodDownloadSaysWhatItWroteWhereAndAFailedOneEndsWithItsMessa
               "Error: The file \"/nowhere/x.s19\" could not be found. (/nowhere/x.s19: No such file or directory)\n");
 }
 
-constexpr const char* kHeader = "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds\n";
+constexpr const char* kHeader =
+    "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds,keyboard_id\n";
+constexpr const char* kHeaderWithoutId = "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds\n";
 
 std::string SampleSha256()
 {
@@ -139,7 +141,7 @@ TEST_P(StationLogOfOneDevice, IsWrittenOrRefusedOrReportedButNeverLostSilently)
     if (c.exitCode == 0) {
         const std::regex entry(std::string("^") + kHeader + R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,")" + rig.device +
                                R"(","[^"]*keyboard-small\.s19",1,ok,"",)" + SampleSha256() +
-                               R"(,7,101,\d+\.\d{3}\n$)");
+                               R"(,7,101,\d+\.\d{3},)" + test::kSimulatorKeyboardId + "\n$");
         EXPECT_TRUE(std::regex_match(Slurp(log), entry)) << Slurp(log);
     }
     const std::string summary = rig.Summary();
@@ -178,7 +180,7 @@ TEST(StationLog, AFailedLineIsCutBackAndTheNextOneIsWhole)
     EXPECT_EQ(Slurp(log), first) << "a torn line was left";
     ASSERT_EQ(rig.Download(image, {"--log", log}), 0) << rig.err;
     const std::string line = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,")" + rig.device + R"(","[^"]*",1,ok,"",)" + SampleSha256() +
-                             R"(,7,101,\d+\.\d{3}\n)";
+                             R"(,7,101,\d+\.\d{3},)" + test::kSimulatorKeyboardId + "\n";
     EXPECT_TRUE(std::regex_match(Slurp(log), std::regex(std::string("^") + kHeader + line + line + "$"))) << Slurp(log);
 }
 
@@ -204,30 +206,52 @@ TEST(StationLog, TwoStationsOnOneNewLogWriteOneHeader)
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
 }
 
-// The header goes into a new or empty log only: a second run appends its
-// line alone, and an older log without a header keeps its shape.
-TEST(StationLog, HasOneHeaderAndLeavesAnOlderLogsShapeAlone)
+struct LogShapeCase {
+    const char* name;
+    std::string before;  // what the log holds before the download
+    bool withId;         // the download's line ends with the keyboard's identity
+};
+
+void PrintTo(const LogShapeCase& c, std::ostream* out) { *out << c.name; }
+
+class StationLogShape : public testing::TestWithParam<LogShapeCase> {};
+
+// The header goes into a new or empty log only, and a log keeps the columns
+// its header gives: one written before the keyboard's identity was known,
+// with that header or none, gets its lines without it.
+TEST_P(StationLogShape, TheHeaderGoesIntoANewLogOnlyAndALogKeepsItsColumns)
 {
+    const LogShapeCase& c = GetParam();
     DownloadRig rig({});
     const std::string image = rig.Sample("keyboard-small.s19");
-    const std::string log = rig.scratch.Write("new.csv", "");
-    const std::string older = rig.scratch.Write("older.csv", "2024-01-02T03:04:05,\"/dev/ttyUSB0\",\"a.s19\",1,ok,\"\"\n");
-    for (const std::string& target : {log, log, older}) {
-        ASSERT_EQ(rig.Download(image, {"--log", target}), 0) << rig.err;
-    }
+    const std::string log = rig.scratch.Write("downloads.csv", c.before);
+    ASSERT_EQ(rig.Download(image, {"--log", log}), 0) << rig.err;
     const std::string entry = ",\"" + rig.device + "\",\"" + image + "\",1,ok,\"\"," + SampleSha256() + ",7,101,";
     const std::string written = Slurp(log);
-    EXPECT_EQ(written.rfind(kHeader, 0), 0U) << written;
-    EXPECT_EQ(written.find(kHeader, 1), std::string::npos) << written;
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
-    EXPECT_NE(written.find(entry), std::string::npos) << written;
-    const std::string olderWritten = Slurp(older);
-    EXPECT_EQ(olderWritten.find("time,"), std::string::npos) << olderWritten;
-    EXPECT_NE(olderWritten.find(entry), std::string::npos) << olderWritten;
-    // The JSON end event names the same image.
-    EXPECT_NE(rig.events.back().find(",\"image_sha256\":\"" + SampleSha256() + "\"}"), std::string::npos)
+    const std::string expectedStart = c.before.empty() ? std::string(kHeader) : c.before;
+    EXPECT_EQ(written.rfind(expectedStart, 0), 0U) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), std::count(expectedStart.begin(), expectedStart.end(), '\n') + 1)
+        << written;
+    const std::string line = written.substr(expectedStart.size());
+    EXPECT_NE(line.find(entry), std::string::npos) << written;
+    EXPECT_EQ(line.ends_with("," + std::string(test::kSimulatorKeyboardId) + "\n"), c.withId) << written;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), c.withId ? 10 : 9) << line;
+    // The JSON end event names the same image and keyboard.
+    EXPECT_NE(rig.events.back().find(",\"image_sha256\":\"" + SampleSha256() + "\",\"keyboard_id\":\"" +
+                                     test::kSimulatorKeyboardId + "\"}"),
+              std::string::npos)
         << rig.events.back();
 }
+
+const std::string kOlderLine = "2024-01-02T03:04:05,\"/dev/ttyUSB0\",\"a.s19\",1,ok,\"\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, StationLogShape,
+    testing::Values(LogShapeCase{"Empty", "", true},
+                    LogShapeCase{"WithTheHeader", std::string(kHeader) + "2025-01-02T03:04:05,\"d\",\"a.s19\",1,ok,\"\",,0,0,0.1,\n", true},
+                    LogShapeCase{"WithTheHeaderOfBefore", std::string(kHeaderWithoutId) + kOlderLine, false},
+                    LogShapeCase{"WithoutAHeader", kOlderLine, false}),
+    [](const testing::TestParamInfo<LogShapeCase>& info) { return info.param.name; });
 
 TEST(LostOutput, AReaderThatQuitsEarlyDoesNotStopTheDownload)
 {

@@ -76,6 +76,10 @@ inline std::string BlockImage(std::uint32_t blocks, std::uint8_t value = 1)
     return text;
 }
 
+// The simulator's identity record for hardware 1: "KB0417", the version,
+// "V1.00-SIM".
+inline constexpr const char* kSimulatorKeyboardId = "4b42303431370156312e30302d53494d";
+
 // A keyboard simulator, and a download to it.
 struct DownloadRig {
     explicit DownloadRig(std::vector<std::string> keyboardOptions) : keyboard(keyboardOptions)
@@ -95,6 +99,19 @@ struct DownloadRig {
     {
         std::vector<std::string> arguments = {"download", image, "--device", device, "--json"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return Run(arguments);
+    }
+
+    // `identify` of the keyboard, the same way.
+    int Identify(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> arguments = {"identify", "--device", device, "--json"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return Run(arguments);
+    }
+
+    int Run(const std::vector<std::string>& arguments)
+    {
         ChildProcess cli(TAVEXDL_CLI, arguments);
         for (std::string line = cli.ReadLine(30000); !line.empty(); line = cli.ReadLine(30000)) {
             events.push_back(line);

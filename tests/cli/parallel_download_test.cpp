@@ -333,7 +333,8 @@ TEST(StationLoop, FlashesOneKeyboardAfterAnotherAndLogsEach)
     cli.Signal(SIGINT);
     EXPECT_EQ(cli.Wait(10000), 0) << cli.Err();
 
-    const std::regex entry(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,"[^"]*station","[^"]*image\.s19",(\d),ok,"",[0-9a-f]{64},7,\d+,[0-9.]+\n)");
+    const std::regex entry(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,"[^"]*station","[^"]*image\.s19",(\d),ok,"",[0-9a-f]{64},7,\d+,[0-9.]+,[0-9a-f]{32}\n)");
     const std::string written = Slurp(log);
     std::vector<std::string> hardware;
     for (std::sregex_iterator it(written.begin(), written.end(), entry), end; it != end; ++it) {
@@ -447,6 +448,39 @@ TEST(StationLoop, EachKeyboardGetsTheImageFileAsItStoodWhenItsSessionStarted)
     EXPECT_TRUE(std::is_permutation(rows.begin(), rows.end(), expected.begin(), expected.end())) << written;
 }
 
+// With the approved image pinned, a file replaced on the line stops the
+// station at the next keyboard: refused before any frame, the log says why,
+// and the station waits for no keyboard after it.
+TEST(StationLoop, APinnedStationStopsAtTheNextKeyboardOnceTheFileIsReplaced)
+{
+    Keyboards keyboards{{}, {}};
+    const std::string approved = Slurp(keyboards.image);
+    const std::string newImage = test::BlockImage(8, 0x41);
+    const std::string replacement = keyboards.scratch.Write("replacement.s19", newImage);
+    const std::string station = keyboards.scratch.Path() + "/station";
+    const std::string log = keyboards.scratch.Path() + "/downloads.csv";
+    ASSERT_EQ(::symlink(keyboards.devices[0].c_str(), station.c_str()), 0);
+    ChildProcess cli(TAVEXDL_CLI, {"download", keyboards.image, "--device", station, "--loop", "--log", log,
+                                   "--image-sha256", Sha256Of(approved)});
+    ASSERT_NE(ReadUntil(cli, "Waiting for the next keyboard"), "") << cli.Err();
+    ASSERT_EQ(::rename(replacement.c_str(), keyboards.image.c_str()), 0);
+    ::unlink(station.c_str());
+    ::usleep(2'000'000);  // as long as a re-plug takes, as above
+    ASSERT_EQ(::symlink(keyboards.devices[1].c_str(), station.c_str()), 0);
+    EXPECT_EQ(cli.Wait(30000), 1) << cli.Err();
+    EXPECT_EQ(cli.RestOfOut().find("Waiting for the next keyboard"), std::string::npos);
+
+    const std::string written = Slurp(log);
+    EXPECT_NE(written.find(",ok,\"\"," + Sha256Of(approved) + ",7,"), std::string::npos) << written;
+    EXPECT_NE(written.find(",failed,\"Error: \"\"" + keyboards.image + "\"\" is not the approved image: its SHA-256 is " +
+                           Sha256Of(newImage) + ", the approved one's " + Sha256Of(approved) + ".\","),
+              std::string::npos)
+        << written;
+    EXPECT_NE(keyboards.Summary(0).find("blocks written: 7"), std::string::npos);
+    const std::string refused = keyboards.Summary(1);
+    EXPECT_NE(refused.find("frames: C0 0 T7 0 C1 0 S2 0 S8 0"), std::string::npos) << refused;
+}
+
 // Reads lines until every device has shown `status`; false when the output ended first.
 bool UntilEachShows(ChildProcess& cli, const std::vector<std::string>& devices, const std::string& status)
 {
@@ -493,7 +527,8 @@ TEST(Cancelled, TheStationLoopLogsACancelledKeyboardAndEndsWith130)
     const std::string out = cli.RestOfOut();
     EXPECT_TRUE(std::regex_search(out, std::regex(keyboards.devices[0] + R"(\s+cancelled\s+[0-9.]+s  Cancelled ")")))
         << out;
-    EXPECT_TRUE(std::regex_match(Slurp(log), std::regex(R"(time,[^\n]+\n\S+,"[^"]+","[^"]+",1,cancelled,"",[0-9a-f]{64},\d+,\d+,[0-9.]+\n)")))
+    EXPECT_TRUE(std::regex_match(
+        Slurp(log), std::regex(R"(time,[^\n]+\n\S+,"[^"]+","[^"]+",1,cancelled,"",[0-9a-f]{64},\d+,\d+,[0-9.]+,[0-9a-f]{32}\n)")))
         << Slurp(log);
 }
 

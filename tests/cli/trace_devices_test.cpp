@@ -39,7 +39,7 @@ std::map<std::string, std::string> LinesByDevice(const std::string& err, const s
 // or its time stamps go back; empty when none does.
 std::string FaultOfStamps(const std::string& trace)
 {
-    static const std::regex form(R"( *([0-9]+) us (open|close|device|sent|received)( .*)?)");
+    static const std::regex form(R"( *([0-9]+) us (open|close|device|sent|received|identity)( .*)?)");
     std::istringstream in(trace);
     long long before = -1;
     for (std::string line; std::getline(in, line);) {

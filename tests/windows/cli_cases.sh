@@ -120,13 +120,27 @@ good-s20-traced-and-logged)
   download 0 "$(sample keyboard-tables.s20)" --device COM1 --trace --log "$(windows_path "$scratch/station.csv")"
   expect_event '"hardware":2'
   grep -q "COM1: .* sent .*43 30" "$scratch/stderr.txt" || fail "no traced PING"
-  [ "$(head -n 1 "$scratch/station.csv")" = "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds" ] ||
+  [ "$(head -n 1 "$scratch/station.csv")" = "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds,keyboard_id" ] ||
     fail "no header line in the log"
   sha=$(sha256sum "$TAVEX_EXAMPLES/keyboard-tables.s20" | cut -d ' ' -f 1)
   grep -q "\"COM1\",\".*keyboard-tables.s20\",2,ok,\"\",$sha,20,313," "$scratch/station.csv" || fail "no log line"
-  expect_event "\"image_sha256\":\"$sha\""
+  expect_event "\"image_sha256\":\"$sha\",\"keyboard_id\":\"4b42303431370256312e30302d53494d\""
+  grep -q "COM1: .* identity 4b42303431370256312e30302d53494d" "$scratch/stderr.txt" || fail "no traced identity"
+  grep -q ",4b42303431370256312e30302d53494d\r\?$" "$scratch/station.csv" || fail "no identity in the log line"
   stop_keyboards
   expect_flash 1 keyboard-tables.s20 2
+  ;;
+identify-and-pin)
+  start_keyboard 1
+  status=0
+  cli identify --com 1 --json >"$scratch/events.txt" 2>"$scratch/stderr.txt" || status=$?
+  [ "$status" -eq 0 ] || { cat "$scratch/events.txt" "$scratch/stderr.txt" >&2; fail "identify exited $status"; }
+  expect_event '"identification":"Norwick KB1\nKBD\n\u0000P","keyboard_id":"4b42303431370156312e30302d53494d"}'
+  other=$(printf 'another release' | sha256sum | cut -d ' ' -f 1)
+  download 1 "$(sample keyboard-small.s19)" --com 1 --image-sha256 "$other"
+  expect_event "the approved one's $other"
+  stop_keyboards
+  expect_summary 1 "frames: C0 1 T7 1 C1 0 S2 0 S8 0"
   ;;
 retry-at-57600)
   start_keyboard 3 --only-baud 57600

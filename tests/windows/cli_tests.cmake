@@ -7,6 +7,7 @@ set(tavex_cli_cases
   ${tavex_cli_cases_com3}
   good-s19
   good-s20-traced-and-logged
+  identify-and-pin
   checksum-error
   two-keyboards
   ctrl-c-cancels

@@ -11,6 +11,7 @@
 #include "image/sha256.h"
 #include "image/image_file_checks.h"
 #include "flash/image_flash.h"
+#include "text/format.h"
 
 #include <charconv>
 #include <cstdio>
@@ -27,7 +28,8 @@ struct CheckOptions {
     std::string_view file;
     std::optional<std::int32_t> hardware;
     bool json = false;
-    std::string flashOut;  // where to write the flash a download leaves behind
+    std::string flashOut;     // where to write the flash a download leaves behind
+    std::string imageSha256;  // the approved image's, in lower case; any image when empty
 };
 
 std::optional<std::int32_t> ParseVersion(std::string_view text)
@@ -71,6 +73,17 @@ std::optional<CheckOptions> ParseOptions(std::span<const std::string_view> argum
                 return std::nullopt;
             }
             options.flashOut = std::string(*value);
+        } else if (arguments.IsOption() && argument == "--image-sha256") {
+            if (!arguments.FirstUse() || !(value = arguments.Value())) {
+                return std::nullopt;
+            }
+            const std::optional<std::string> digest = ParseSha256Hex(*value);
+            if (!digest) {
+                std::fputs("tavexdl-cli check: --image-sha256 takes the image's SHA-256 in 64 hexadecimal digits\n",
+                           stderr);
+                return std::nullopt;
+            }
+            options.imageSha256 = *digest;
         } else {
             std::fprintf(stderr, "tavexdl-cli check: unexpected argument '%s'\n", TerminalSafe(argument).c_str());
             return std::nullopt;
@@ -138,6 +151,19 @@ private:
     Sha256 hash_;
 };
 
+// A check of the image a download would refuse fails with the download's
+// message, ahead of any fault of the image's.
+void RefuseUnapproved(const CheckOptions& options, const CheckedFile& checked, ImageCheckReport& report)
+{
+    if (options.imageSha256.empty() || checked.imageSha256 == options.imageSha256) {
+        return;
+    }
+    const std::string digest =
+        checked.imageSha256.empty() ? "unknown (the file did not read whole)" : checked.imageSha256;
+    report.valid = false;
+    report.message = Message<string_id::kImageNotApproved>(checked.fileName, digest, options.imageSha256);
+}
+
 void PrintFailure(const std::string& message, const std::string& detail)
 {
     WriteErr(TerminalSafeMessage(message, detail) + "\n");
@@ -149,7 +175,8 @@ int RunCheckCommand(std::span<const std::string_view> arguments, IImageFiles& fi
 {
     const std::optional<CheckOptions> options = ParseOptions(arguments);
     if (!options) {
-        std::fputs("usage: tavexdl-cli check FILE [--hardware V] [--json] [--flash-out FILE]\n", stderr);
+        std::fputs("usage: tavexdl-cli check FILE [--hardware V] [--image-sha256 HEX] [--json] [--flash-out FILE]\n",
+                   stderr);
         return kExitUsage;
     }
 
@@ -181,12 +208,13 @@ int RunCheckCommand(std::span<const std::string_view> arguments, IImageFiles& fi
                 return nullptr;
             }
             auto asOpened = std::make_unique<BoundedByteSource>(std::move(file), opened.fileLength);
-            if (firstPass && options->json) {
+            if (firstPass && (options->json || !options->imageSha256.empty())) {
                 return std::make_unique<HashingSource>(std::move(asOpened), checked.imageSha256);
             }
             return asOpened;
         };
         report = CheckImage(image, options->hardware);
+        RefuseUnapproved(*options, checked, report);
     }
 
     if (options->json) {

@@ -19,14 +19,25 @@ public:
         const std::string portPath = target_.device.empty() ? std::string() : PortPathOf(target_.device);
         std::unique_ptr<ICommControl> control = PlatformCommControlHost(portPath).CreateControl();
         if (trace_) {
-            return std::make_unique<TracingCommControl>(std::move(control), target_.Label());
+            auto tracer = std::make_unique<TracingCommControl>(std::move(control), target_.Label());
+            tracer_ = tracer.get();
+            return tracer;
         }
         return control;
+    }
+
+    // Into the trace, when there is one, while the control made lives.
+    void TraceIdentity(const std::string& hex) const
+    {
+        if (tracer_ != nullptr) {
+            tracer_->Note("identity", " " + hex);
+        }
     }
 
 private:
     DownloadTarget target_;
     bool trace_;
+    const TracingCommControl* tracer_ = nullptr;  // owned by the session, which goes first
 };
 
 } // namespace tavex

@@ -47,6 +47,17 @@ public:
     std::string FileFieldText() override { return fileField_; }
     void EndDialog(int endCode) override;
 
+    void KeyboardIdentified(const KeyboardIdRecord& id) override
+    {
+        if (identified_) {
+            identified_(id);
+        }
+    }
+    void OnKeyboardIdentified(std::function<void(const KeyboardIdRecord&)> identified)
+    {
+        identified_ = std::move(identified);
+    }
+
     // Hands on at once, in order, what waits to be reported.
     void FlushReports();
 
@@ -57,6 +68,7 @@ private:
     ThreadLoop& loop_;
     IDownloadReporter& reporter_;
     std::function<void()> finished_;
+    std::function<void(const KeyboardIdRecord&)> identified_;
     std::string fileField_;
     int comIndex_;
     DownloadSession* session_ = nullptr;

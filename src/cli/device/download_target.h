@@ -32,6 +32,8 @@ struct DownloadOptions {
     int waitSeconds = 0;  // how long to wait for a device to appear and open
     bool loop = false;    // one keyboard after another on the same devices
     std::string logFile;  // a CSV line per download, when set
+    std::string imageSha256;  // the approved image's, in lower case; any image when empty
+    bool identifyOnly = false;  // `identify`: the keyboard's greeting and identity, no image
 };
 
 } // namespace tavex

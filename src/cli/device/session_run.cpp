@@ -5,7 +5,9 @@
 #include "cli/device/device_wait.h"
 #include "cli/host/device_access.h"
 #include "cli/host/thread_loop.h"
+#include "protocol/bootloader_frames.h"
 #include "session/end_codes.h"
+#include "text/hex_digits.h"
 
 #include <chrono>
 #include <optional>
@@ -60,10 +62,12 @@ DownloadOutcome SessionRun::Run()
     IImageFiles& files = cachedFiles ? static_cast<IImageFiles&>(*cachedFiles) : platformFiles;
     DownloadSession session(host, host, controls, files);
     host.Attach(session);
+    session.ApproveOnlyImage(options_.imageSha256);
+    host.OnKeyboardIdentified([&controls](const KeyboardIdRecord& id) { controls.TraceIdentity(HexDigits(id)); });
     session_ = &session;
     session.OnInitSession();
     if (!session.IsClosed()) {
-        session.OnDownload();
+        options_.identifyOnly ? session.OnIdentify() : session.OnDownload();
         if (session.State() != bpStateNONE) {
             loop.Run();
         }
@@ -79,9 +83,18 @@ DownloadOutcome SessionRun::Run()
     }
     outcome.reason = host.LastReason() != ErrorCategory::kNone ? host.LastReason() : session.EndDetail().category;
     outcome.hardware = session.KeyboardHardware();
+    if (session.KeyboardId()) {
+        outcome.keyboardId = HexDigits(*session.KeyboardId());
+    }
+    outcome.identifyOnly = options_.identifyOnly;
+    if (session.PingAnswered()) {
+        // Only the bootloader's own identification is taken as an answer.
+        outcome.identification.assign(bootloader::kIdentification.begin(), bootloader::kIdentification.end());
+    }
     outcome.blocks = session.BlockCount();
     outcome.dataBytes = session.DataBytesSent();
     outcome.imageSha256 = session.ImageSha256();
+    outcome.imageNotApproved = session.RefusedUnapprovedImage();
     outcome.seconds = SecondsSince(started);
     return outcome;
 }

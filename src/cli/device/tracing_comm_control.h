@@ -18,6 +18,10 @@ class TracingCommControl final : public ICommControl {
 public:
     TracingCommControl(std::unique_ptr<ICommControl> inner, const std::string& device);
 
+    // A line of the session's own among the bytes: `what` (at most eight
+    // letters), then `text`.
+    void Note(const char* what, const std::string& text) const { TraceLine(what, text); }
+
     void SetCommPort(std::int16_t number) override { inner_->SetCommPort(number); }
     void SetSettings(const std::string& settings) override { inner_->SetSettings(settings); }
     void SetHandshaking(std::int32_t value) override { inner_->SetHandshaking(value); }

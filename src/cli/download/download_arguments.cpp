@@ -15,7 +15,19 @@ namespace tavex {
 namespace {
 
 constexpr const char* kUsageLine = "usage: tavexdl-cli download FILE (--device PATH | --com N)... [--wait SECONDS] "
-                               "[--loop] [--log FILE] [--json] [--trace]\n";
+                               "[--loop] [--log FILE] [--image-sha256 HEX] [--json] [--trace]\n";
+constexpr const char* kIdentifyUsageLine =
+    "usage: tavexdl-cli identify (--device PATH | --com N)... [--wait SECONDS] [--json] [--trace]\n";
+
+// What a command reads: `identify` takes no image, and neither the options
+// of the image nor those of a station that goes on from keyboard to keyboard.
+struct CommandShape {
+    const char* name;  // as its messages begin: "tavexdl-cli download"
+    bool identify;
+};
+
+constexpr CommandShape kDownload{"tavexdl-cli download", false};
+constexpr CommandShape kIdentify{"tavexdl-cli identify", true};
 
 // A whole decimal number from `lowest` to `highest`, and nothing after it.
 std::optional<int> ParseNumberIn(std::string_view text, int lowest, int highest)
@@ -47,7 +59,7 @@ bool ParseComList(std::string_view text, std::vector<DownloadTarget>& targets)
 
 // Reads one option that takes a value; false after printing why it is not
 // usable.
-bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options)
+bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options, const CommandShape& command)
 {
     const std::string_view option = arguments.Current();
     const bool repeatable = option == "--device" || option == "--com";
@@ -60,13 +72,13 @@ bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options)
     }
     if (option == "--device") {
         if (value->empty()) {
-            std::fputs("tavexdl-cli download: --device takes a device path, not an empty one\n", stderr);
+            std::fprintf(stderr, "%s: --device takes a device path, not an empty one\n", command.name);
             return false;
         }
         options.targets.push_back({std::string(*value), 0});
     } else if (option == "--com") {
         if (!ParseComList(*value, options.targets)) {
-            std::fputs("tavexdl-cli download: --com takes port numbers from 1 to 16, such as 1 or 1,3,5\n", stderr);
+            std::fprintf(stderr, "%s: --com takes port numbers from 1 to 16, such as 1 or 1,3,5\n", command.name);
             return false;
         }
     } else if (option == "--log") {
@@ -75,10 +87,18 @@ bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options)
             return false;
         }
         options.logFile = std::string(*value);
+    } else if (option == "--image-sha256") {
+        const std::optional<std::string> digest = ParseSha256Hex(*value);
+        if (!digest) {
+            std::fputs("tavexdl-cli download: --image-sha256 takes the image's SHA-256 in 64 hexadecimal digits\n",
+                       stderr);
+            return false;
+        }
+        options.imageSha256 = *digest;
     } else {
         const std::optional<int> seconds = ParseNumberIn(*value, 0, 86400);
         if (!seconds) {
-            std::fputs("tavexdl-cli download: --wait takes a number of seconds\n", stderr);
+            std::fprintf(stderr, "%s: --wait takes a number of seconds\n", command.name);
             return false;
         }
         options.waitSeconds = *seconds;
@@ -86,37 +106,45 @@ bool ParseValueOption(CommandArguments& arguments, DownloadOptions& options)
     return true;
 }
 
-bool TakesValue(std::string_view option)
+bool TakesValue(std::string_view option, const CommandShape& command)
 {
-    return option == "--device" || option == "--com" || option == "--log" || option == "--wait";
+    if (option == "--device" || option == "--com" || option == "--wait") {
+        return true;
+    }
+    return !command.identify && (option == "--log" || option == "--image-sha256");
 }
 
-std::optional<DownloadOptions> ParseOptions(std::span<const std::string_view> argumentList)
+std::optional<DownloadOptions> ParseOptions(std::span<const std::string_view> argumentList, const CommandShape& command)
 {
     DownloadOptions options;
+    options.identifyOnly = command.identify;
     bool haveFile = false;
-    CommandArguments arguments("tavexdl-cli download", argumentList);
+    CommandArguments arguments(command.name, argumentList);
     while (arguments.Next()) {
         const std::string_view argument = arguments.Current();
-        if (!arguments.IsOption() && !haveFile) {
+        if (!arguments.IsOption() && !haveFile && !command.identify) {
             options.file = std::string(argument);
             haveFile = true;
         } else if (arguments.IsOption() && argument == "--json") {
             options.json = true;
         } else if (arguments.IsOption() && argument == "--trace") {
             options.trace = true;
-        } else if (arguments.IsOption() && argument == "--loop") {
+        } else if (arguments.IsOption() && argument == "--loop" && !command.identify) {
             options.loop = true;
-        } else if (arguments.IsOption() && TakesValue(argument)) {
-            if (!ParseValueOption(arguments, options)) {
+        } else if (arguments.IsOption() && TakesValue(argument, command)) {
+            if (!ParseValueOption(arguments, options, command)) {
                 return std::nullopt;
             }
         } else {
-            std::fprintf(stderr, "tavexdl-cli download: unexpected argument '%s'\n", TerminalSafe(argument).c_str());
+            std::fprintf(stderr, "%s: unexpected argument '%s'\n", command.name, TerminalSafe(argument).c_str());
             return std::nullopt;
         }
     }
-    if (!haveFile || options.targets.empty()) {
+    if (command.identify && options.targets.empty()) {
+        std::fputs("tavexdl-cli identify: give --device PATH or --com N\n", stderr);
+        return std::nullopt;
+    }
+    if (!command.identify && (!haveFile || options.targets.empty())) {
         std::fputs("tavexdl-cli download: give an image file and --device PATH or --com N\n", stderr);
         return std::nullopt;
     }
@@ -149,14 +177,19 @@ std::string LogConflict(const DownloadOptions& options)
 
 const char* DownloadUsage() { return kUsageLine; }
 
-std::optional<DownloadOptions> ParseDownloadArguments(std::span<const std::string_view> arguments)
+const char* IdentifyUsage() { return kIdentifyUsageLine; }
+
+namespace {
+
+std::optional<DownloadOptions> ParseStationArguments(std::span<const std::string_view> arguments,
+                                                     const CommandShape& command)
 {
-    std::optional<DownloadOptions> options = ParseOptions(arguments);
+    std::optional<DownloadOptions> options = ParseOptions(arguments, command);
     if (!options) {
         return std::nullopt;
     }
     if (const std::string repeated = RepeatedDevice(options->targets); !repeated.empty()) {
-        std::fprintf(stderr, "tavexdl-cli download: %s names a device already given; each keyboard once\n",
+        std::fprintf(stderr, "%s: %s names a device already given; each keyboard once\n", command.name,
                      TerminalSafe(repeated).c_str());
         return std::nullopt;
     }
@@ -165,6 +198,18 @@ std::optional<DownloadOptions> ParseDownloadArguments(std::span<const std::strin
         return std::nullopt;
     }
     return options;
+}
+
+} // namespace
+
+std::optional<DownloadOptions> ParseDownloadArguments(std::span<const std::string_view> arguments)
+{
+    return ParseStationArguments(arguments, kDownload);
+}
+
+std::optional<DownloadOptions> ParseIdentifyArguments(std::span<const std::string_view> arguments)
+{
+    return ParseStationArguments(arguments, kIdentify);
 }
 
 } // namespace tavex

@@ -17,4 +17,8 @@ std::optional<DownloadOptions> ParseDownloadArguments(std::span<const std::strin
 // The command's usage line, with its newline.
 const char* DownloadUsage();
 
+// `identify`'s: the devices, --wait, --json and --trace.
+std::optional<DownloadOptions> ParseIdentifyArguments(std::span<const std::string_view> arguments);
+const char* IdentifyUsage();
+
 } // namespace tavex

@@ -62,6 +62,8 @@ StationOutput OutputFor(const DownloadOptions& options)
     return output;
 }
 
+int RunStation(char* programPath, const DownloadOptions& options, StationLog& log);
+
 } // namespace
 
 int RunDownloadCommand(char* programPath, std::span<const std::string_view> arguments)
@@ -79,10 +81,28 @@ int RunDownloadCommand(char* programPath, std::span<const std::string_view> argu
         WriteErr(log.OpenError() + "\n");
         return kExitUsage;
     }
+    return RunStation(programPath, *options, log);
+}
+
+int RunIdentifyCommand(char* programPath, std::span<const std::string_view> arguments)
+{
+    const std::optional<DownloadOptions> options = ParseIdentifyArguments(arguments);
+    if (!options) {
+        std::fputs(IdentifyUsage(), stderr);
+        return kExitUsage;
+    }
+    StationLog noLog;
+    return RunStation(programPath, *options, noLog);
+}
+
+namespace {
+
+int RunStation(char* programPath, const DownloadOptions& options, StationLog& log)
+{
     const EventSystem events(programPath);
-    const StationOutput output = OutputFor(*options);
+    const StationOutput output = OutputFor(options);
     ThreadLoop mainLoop;
-    Station station(*options, *output.view, log, mainLoop);
+    Station station(options, *output.view, log, mainLoop);
 
     // The first signal is the Cancel button, a second one closes the window.
     bool interrupted = false;
@@ -100,5 +120,7 @@ int RunDownloadCommand(char* programPath, std::span<const std::string_view> argu
     WorkHasEnded();
     return status;
 }
+
+} // namespace
 
 } // namespace tavex

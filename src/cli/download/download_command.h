@@ -11,4 +11,9 @@ namespace tavex {
 // without a message.
 int RunDownloadCommand(char* programPath, std::span<const std::string_view> arguments);
 
+// `identify (--device PATH | --com N)... [options]`: each keyboard's greeting
+// and identity, nothing written. 0 when every keyboard answered, 1 when one
+// did not, 2 a usage error, 130 interrupted.
+int RunIdentifyCommand(char* programPath, std::span<const std::string_view> arguments);
+
 } // namespace tavex

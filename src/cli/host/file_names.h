@@ -19,7 +19,7 @@ namespace tavex {
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // std::fopen for a UTF-8 name, not inherited by child processes; `mode` is
-// "a" or "w" (binary on Windows).
+// "a", "a+" or "w" (binary on Windows).
 std::FILE* OpenNamedFile(const std::string& path, const char* mode);
 
 // Hands what `file` has written to the disk itself (fsync), so that a power

@@ -39,8 +39,29 @@ std::string_view ResultName(DownloadResult result)
     return "failed";
 }
 
+namespace {
+
+std::string IdentifyClosingLine(const DownloadOutcome& outcome)
+{
+    if (outcome.result == DownloadResult::Cancelled) {
+        const std::string metOnTheWay = outcome.message.empty() ? "" : " " + outcome.message;
+        return "Cancelled identifying " + outcome.device + " (" + HardwareText(outcome.hardware) + ", " +
+               Seconds(outcome.seconds, "%.1f") + " s)." + metOnTheWay;
+    }
+    if (outcome.result == DownloadResult::Failed) {
+        return outcome.message;
+    }
+    return "Identified " + outcome.device + ": \"" + outcome.identification + "\", keyboard ID " + outcome.keyboardId +
+           ", " + HardwareText(outcome.hardware) + " (" + Seconds(outcome.seconds, "%.1f") + " s).";
+}
+
+} // namespace
+
 std::string ClosingLine(const DownloadOutcome& outcome)
 {
+    if (outcome.identifyOnly) {
+        return IdentifyClosingLine(outcome);
+    }
     const std::string amount = std::to_string(outcome.blocks) + " blocks, " + std::to_string(outcome.dataBytes) +
                                " data bytes";
     if (outcome.result == DownloadResult::Cancelled) {
@@ -63,7 +84,12 @@ JsonObject& AddOutcome(JsonObject& event, const DownloadOutcome& outcome)
         event.AddNull("hardware");
     }
     event.AddRaw("seconds", Seconds(outcome.seconds, "%.3f"));
-    return event.AddTextOrNull("image_sha256", outcome.imageSha256);
+    if (outcome.identifyOnly) {
+        event.AddTextOrNull("identification", outcome.identification);
+    } else {
+        event.AddTextOrNull("image_sha256", outcome.imageSha256);
+    }
+    return event.AddTextOrNull("keyboard_id", outcome.keyboardId);
 }
 
 JsonObject& AddReason(JsonObject& event, const SystemReason& detail)

@@ -29,6 +29,10 @@ struct DownloadOutcome {
     std::uint64_t dataBytes = 0;  // block data sent
     double seconds = 0;
     std::string imageSha256;      // of the image the download read; empty when it read none
+    bool imageNotApproved = false;  // refused: the image is not the one the station was told to send
+    std::string keyboardId;       // the keyboard's identity record in hexadecimal; empty until it came
+    bool identifyOnly = false;    // of `identify`: no image, nothing written
+    std::string identification;   // the bootloader's answer to PING, once it came
 };
 
 // A message as the human outputs show it: the system's reason, when there

@@ -70,7 +70,9 @@ public:
     }
 
     // One download, or with --loop one after another until stopped. The
-    // stop reaches the running session through this thread's loop.
+    // stop reaches the running session through this thread's loop. A file
+    // that is no longer the approved image ends the loop: every keyboard
+    // after it would be refused the same way.
     void Run()
     {
         ThreadLoop loop;
@@ -85,6 +87,9 @@ public:
             const DownloadOutcome outcome = run.Run();
             run_ = nullptr;
             reporter_.End(outcome);
+            if (outcome.imageNotApproved) {
+                break;
+            }
         } while (options_.loop && WaitForNextKeyboard());
         SetLoop(nullptr);
         station_.mainLoop_.Post([station = &station_, row = row_] { station->Stopped(row); });

@@ -26,7 +26,7 @@ bool StationLog::Open(const std::string& path)
     path_ = path;
     std::error_code ignored;
     const bool existed = std::filesystem::exists(PathOfName(path), ignored);
-    file_ = OpenNamedFile(path, "a");
+    file_ = OpenNamedFile(path, "a+");  // read too: the header says the columns
     if (file_ == nullptr) {
         openError_ = "tavexdl-cli download: the log \"" + TerminalSafe(path) + "\" could not be opened: " +
                      std::strerror(errno);
@@ -61,14 +61,27 @@ std::string StationLog::LocalTimeNow()
     return std::string(text, length);
 }
 
-std::string StationLogColumns(const DownloadOutcome& outcome)
+std::string StationLogColumns(const DownloadOutcome& outcome, bool withKeyboardId)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", outcome.seconds);
     return CsvField(outcome.device) + "," + CsvField(outcome.image) + "," +
            (outcome.hardware ? std::to_string(*outcome.hardware) : std::string()) + "," +
            std::string(ResultName(outcome.result)) + "," + CsvField(outcome.message) + "," + outcome.imageSha256 +
-           "," + std::to_string(outcome.blocks) + "," + std::to_string(outcome.dataBytes) + "," + seconds;
+           "," + std::to_string(outcome.blocks) + "," + std::to_string(outcome.dataBytes) + "," + seconds +
+           (withKeyboardId ? "," + outcome.keyboardId : std::string());
+}
+
+// Whether the log begins with today's header, read under the lock: no more
+// than the header, whatever the file holds. The writes still go to the end.
+bool StationLog::BeginsWithTheHeader()
+{
+    const std::string header = kStationLogHeader;
+    std::string begin(header.size(), '\0');
+    const bool read = std::fseek(file_, 0, SEEK_SET) == 0 &&
+                      std::fread(begin.data(), 1, begin.size(), file_) == begin.size();
+    std::fseek(file_, 0, SEEK_END);
+    return read && begin == header;
 }
 
 void StationLog::Append(const DownloadOutcome& outcome)
@@ -78,8 +91,9 @@ void StationLog::Append(const DownloadOutcome& outcome)
     }
     const bool locked = LockWhileAppending(file_);
     const std::optional<std::uint64_t> lengthBefore = LengthOf(file_);
-    std::string line = lengthBefore == 0 ? kStationLogHeader : "";
-    line += LocalTimeNow() + "," + StationLogColumns(outcome) + "\n";
+    const bool fresh = lengthBefore == 0;
+    std::string line = fresh ? kStationLogHeader : "";
+    line += LocalTimeNow() + "," + StationLogColumns(outcome, fresh || BeginsWithTheHeader()) + "\n";
     std::clearerr(file_);
     errno = 0;
     const bool written = std::fputs(line.c_str(), file_) >= 0 && std::fflush(file_) == 0 && SyncToDisk(file_);

@@ -3,8 +3,9 @@
 // `--log FILE`: one CSV line per download. The columns are those of the
 // header line; the first six are the log's first columns and keep their
 // order, so that a reader of the older logs still reads them. A new or empty
-// log gets the header with its first line; an older log without one is
-// appended to as it is. The file is opened before the first download, each
+// log gets the header with its first line; an older log, with the header of
+// before the keyboard's identity or without one, is appended to as it is,
+// in its own columns. The file is opened before the first download, each
 // line is on the disk before the next keyboard starts, and a line that
 // cannot be written is reported at once, never lost silently. A line is
 // whole or absent: each append holds the file's exclusive lock, decides the
@@ -38,6 +39,7 @@ public:
 
 private:
     static std::string LocalTimeNow();
+    bool BeginsWithTheHeader();
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string openError_;
@@ -45,12 +47,16 @@ private:
 };
 
 inline constexpr const char* kStationLogHeader =
+    "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds,keyboard_id\n";
+// The header of the logs written before the keyboard's identity was known.
+inline constexpr const char* kStationLogHeaderWithoutId =
     "time,device,image,hardware,result,message,image_sha256,blocks,bytes,seconds\n";
 
 // A CSV field, quoted, with line ends made spaces.
 std::string CsvField(std::string text);
 
-// The download's line, without its time.
-std::string StationLogColumns(const DownloadOutcome& outcome);
+// The download's line, without its time; with the keyboard's identity as
+// the last column, or in the older log's columns.
+std::string StationLogColumns(const DownloadOutcome& outcome, bool withKeyboardId = true);
 
 } // namespace tavex
