@@ -74,6 +74,7 @@ private:
     void ApplyModemLines();
     void ApplyModemLine(ModemLine line, bool assert);
     void TakeArrived();
+    void TellBytesExpected();
     void RaiseSendEventIfDue();
     bool StillDue(std::int16_t commEvent) const;
 

@@ -128,7 +128,9 @@ std::vector<std::uint8_t> CommControl::GetInput()
 {
     RequireOpen("Input");
     TakeArrived();
-    return received_.Take(static_cast<std::size_t>(inputLen_));
+    std::vector<std::uint8_t> input = received_.Take(static_cast<std::size_t>(inputLen_));
+    TellBytesExpected();
+    return input;
 }
 
 // What the driver holds first, then what the back end took from it before:
@@ -144,6 +146,7 @@ void CommControl::SetInBufferCount(std::int16_t count)
     }
     TakeArrived();
     received_.Clear();
+    TellBytesExpected();
 }
 
 // A loss seen inside a property call is acted on at the loop's next turn,
@@ -161,6 +164,18 @@ void CommControl::TakeArrived()
         lossPending_ = true;
         backend_->RequestArrivedTurn();
     }
+    TellBytesExpected();
+}
+
+// The bytes that complete what the receive event waits for: the rest of a
+// reply begun, or a whole next one once the event is due. Any byte may be
+// the end of file, which is raised as it comes.
+void CommControl::TellBytesExpected()
+{
+    const std::size_t threshold = rThreshold_ > 0 ? static_cast<std::size_t>(rThreshold_) : 1;
+    const std::size_t held = received_.Size();
+    const std::size_t rest = held < threshold ? threshold - held : threshold;
+    backend_->ExpectBytes(eofEnable_ ? 1 : rest);
 }
 
 void CommControl::OnArrived()

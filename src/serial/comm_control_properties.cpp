@@ -109,6 +109,7 @@ void CommControl::SetRThreshold(std::int16_t count)
 {
     RequireNotNegative(count, "RThreshold");
     rThreshold_ = count;
+    TellBytesExpected();
 }
 
 void CommControl::SetInputLen(std::int16_t count)
@@ -123,7 +124,11 @@ void CommControl::SetSThreshold(std::int16_t count)
     sThreshold_ = count;
 }
 
-void CommControl::SetEOFEnable(bool enable) { eofEnable_ = enable; }
+void CommControl::SetEOFEnable(bool enable)
+{
+    eofEnable_ = enable;
+    TellBytesExpected();
+}
 
 void CommControl::SetNullDiscard(bool discard) { nullDiscard_ = discard; }
 

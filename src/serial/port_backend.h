@@ -8,6 +8,7 @@
 #include "serial/line_settings.h"
 #include "text/error_category.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -97,6 +98,11 @@ public:
     virtual void DropOutput() = 0;
 
     virtual Arrived TakeArrived() = 0;
+    // The control raises its receive event once `count` more bytes have
+    // come (at least one): a back end may take them in one operation rather
+    // than a byte at a time. Fewer, and line errors, still reach the
+    // control, at the latest after the back end's own bound. Open or closed.
+    virtual void ExpectBytes(std::size_t) {}
     // Drops every byte received and not yet taken, here and in the driver.
     virtual std::optional<std::string> DropInput() = 0;
 

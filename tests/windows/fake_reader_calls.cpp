@@ -57,6 +57,13 @@ void FakeReaderCalls::Arrive(const std::string& bytes, DWORD lineErrors)
     queued_ += bytes;
     lineErrors_ |= lineErrors;
     for (auto& [overlapped, operation] : operations_) {
+        if (!operation.done && operation.ending == Ending::kFillsAsTheyCome) {
+            operation.transferred += Take(operation, operation.size - operation.transferred);
+            if (operation.transferred == operation.size) {
+                End(*overlapped, operation, 0, operation.size, true);
+            }
+            continue;
+        }
         const bool takes = operation.ending == Ending::kBehaves || operation.ending == Ending::kResultWithoutSignal;
         if (!operation.done && takes && queued_.size() >= operation.size) {
             End(*overlapped, operation, 0, Take(operation, operation.size),
@@ -92,7 +99,7 @@ void FakeReaderCalls::Log(DriverCall::Kind kind, const OVERLAPPED* overlapped)
 DWORD FakeReaderCalls::Take(Operation& operation, DWORD count)
 {
     count = std::min<DWORD>(count, static_cast<DWORD>(queued_.size()));
-    std::memcpy(operation.into, queued_.data(), count);
+    std::memcpy(operation.into + operation.transferred, queued_.data(), count);
     queued_.erase(0, count);
     return count;
 }
@@ -101,6 +108,7 @@ DWORD FakeReaderCalls::ReadFile(HANDLE, std::uint8_t* into, DWORD size, OVERLAPP
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     Log(DriverCall::kRead, &overlapped);
+    calls_.back().size = size;
     ++counts_.reads;
     ResetEvent(overlapped.hEvent);  // as the system does when a read begins
     const auto known = operations_.find(&overlapped);
@@ -120,6 +128,13 @@ DWORD FakeReaderCalls::ReadFile(HANDLE, std::uint8_t* into, DWORD size, OVERLAPP
     case Ending::kBehaves:
         if (queued_.size() >= size) {
             End(overlapped, operation, 0, Take(operation, size), true);
+            return 0;
+        }
+        break;
+    case Ending::kFillsAsTheyCome:
+        operation.transferred = Take(operation, size);
+        if (operation.transferred == size) {
+            End(overlapped, operation, 0, size, true);
             return 0;
         }
         break;
@@ -200,6 +215,9 @@ void FakeReaderCalls::CancelIo(HANDLE, OVERLAPPED& overlapped)
     case Ending::kCancelledWithAByte:
         End(overlapped, operation, ERROR_OPERATION_ABORTED, Take(operation, 1), true);
         break;
+    case Ending::kFillsAsTheyCome:
+        End(overlapped, operation, ERROR_OPERATION_ABORTED, operation.transferred, true);
+        break;
     default:
         End(overlapped, operation, ERROR_OPERATION_ABORTED, 0, true);
         break;
@@ -234,7 +252,7 @@ void FakeReaderCalls::HoldIfAsked(HANDLE stop)
 
 DWORD FakeReaderCalls::WaitForAny(const HANDLE* handles, DWORD count, DWORD milliseconds)
 {
-    const bool forAnOperation = count == 2;
+    const bool forAnOperation = count >= 2;
     DWORD failure = 0;
     {
         const std::lock_guard<std::mutex> lock(mutex_);

@@ -35,6 +35,7 @@ enum class Ending {
     kZeroBytes,              // ends at once with nothing
     kFails,                  // the call fails at once with `error`
     kFailsLater,             // pending, then signalled with `error` as its result
+    kFillsAsTheyCome,        // takes bytes as they come, as a real driver's read does; a cancel ends it aborted with them
 };
 
 struct Script {
@@ -47,6 +48,7 @@ struct DriverCall {
     enum Kind { kRead, kPoll, kCancel, kPurge } kind;
     ULONGLONG at;
     const OVERLAPPED* overlapped;
+    DWORD size = 0;  // of a read
 };
 
 class FakeReaderCalls : public ReaderCalls {

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavex {
 namespace {
@@ -282,6 +285,109 @@ TEST(PortReaderDrop, TheReplyLeftInTheDriverIsDropped)
     EXPECT_EQ(fixture.CollectBytes(4), "PONG");
 }
 
+// A reader whose first read, of one byte, ends with nothing once the owner
+// has said it waits for `expected` bytes: every read after it asks for
+// them. Those reads go as `reads` says.
+std::unique_ptr<ReaderFixture> ExpectingFixture(std::size_t expected, Ending reads)
+{
+    auto fixture = std::make_unique<ReaderFixture>([reads](FakeReaderCalls& driver) {
+        driver.ScriptReads({{Ending::kAbortedAtOnce}}, reads);
+        driver.HoldWaits();
+    });
+    fixture->driver.WaitUntilHeld();
+    fixture->reader->ExpectBytes(expected);
+    fixture->driver.ReleaseWaits();
+    EXPECT_TRUE(fixture->ReadsReach(2));
+    return fixture;
+}
+
+std::vector<DWORD> ReadSizes(const std::vector<DriverCall>& calls)
+{
+    std::vector<DWORD> sizes;
+    for (const DriverCall& call : calls) {
+        if (call.kind == DriverCall::kRead) {
+            sizes.push_back(call.size);
+        }
+    }
+    return sizes;
+}
+
+// The owner's count makes a reply one read and one announcement, not one a
+// byte: under wine each read is a round of its server. After a reply
+// handed whole, the next read waits for the owner's write and asks for the
+// length the owner then expects.
+TEST(PortReaderExpects, AReplyOfTheLengthTheOwnerWaitsForIsOneRead)
+{
+    const auto fixture = ExpectingFixture(4, Ending::kBehaves);
+    fixture->driver.Arrive("PONG");
+    EXPECT_EQ(fixture->CollectBytes(4), "PONG");
+    EXPECT_EQ(fixture->announcements, 1);
+    fixture->reader->ExpectBytes(2);
+    fixture->reader->OwnerWrote();
+    ASSERT_TRUE(fixture->ReadsReach(3));
+    EXPECT_EQ(ReadSizes(fixture->driver.Calls()), (std::vector<DWORD>{1, 4, 2}));
+    EXPECT_LT(fixture->driver.Now(), 100U) << "the read waited out its bound, not the write";
+    fixture->driver.Arrive("OK");
+    EXPECT_EQ(fixture->CollectBytes(6), "PONGOK");
+    EXPECT_EQ(fixture->driver.Counted().cancels, 0);
+}
+
+struct PartCase {
+    const char* name;
+    std::function<void(PortReader&)> owner;  // while the read holds the first part of a reply
+    std::string after;                       // what comes from the line after the owner's call
+    std::string handed;
+    bool boundWaited;
+};
+
+// Part of a reply whose rest never comes is handed after the read's bound.
+// A drop ends the read and drops what it holds, which came before the
+// drop: only what comes after it is handed.
+TEST(PortReaderExpects, AReadHoldingPartOfAReply)
+{
+    const PartCase cases[] = {
+        {"the rest never comes", [](PortReader&) {}, "", "PO", true},
+        {"the owner drops the input", [](PortReader& reader) { EXPECT_EQ(reader.DropDriverInput(), 0u); }, "OK!!",
+         "OK!!", false},
+    };
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fixture = ExpectingFixture(4, Ending::kFillsAsTheyCome);
+        fixture->driver.Arrive("PO");
+        c.owner(*fixture->reader);
+        fixture->driver.Arrive(c.after);
+        EXPECT_EQ(fixture->CollectBytes(c.handed.size()), c.handed);
+        EXPECT_EQ(fixture->driver.Now() >= 100, c.boundWaited) << fixture->driver.Now();
+        fixture->reader->Stop();
+        EXPECT_FALSE(fixture->driver.Counted().unfinishedReused);
+    }
+}
+
+// While the reader waits for the owner's write after a whole reply, bytes
+// that come unasked wait the read's bound at most, and a drop is served at
+// once, with no read to end.
+TEST(PortReaderExpects, AfterAWholeReplyNothingWaitsLongerThanTheBound)
+{
+    {
+        SCOPED_TRACE("bytes come unasked");
+        const auto fixture = ExpectingFixture(2, Ending::kBehaves);
+        fixture->driver.Arrive("OK");
+        EXPECT_EQ(fixture->CollectBytes(2), "OK");
+        fixture->driver.Arrive("FE");
+        EXPECT_EQ(fixture->CollectBytes(4), "OKFE");
+        EXPECT_GE(fixture->driver.Now(), 100U);
+    }
+    {
+        SCOPED_TRACE("the owner drops the input");
+        const auto fixture = ExpectingFixture(2, Ending::kBehaves);
+        fixture->driver.Arrive("OK");
+        EXPECT_EQ(fixture->CollectBytes(2), "OK");
+        EXPECT_EQ(fixture->reader->DropDriverInput(), 0u);
+        EXPECT_LT(fixture->driver.Now(), 100U);
+        EXPECT_EQ(fixture->driver.Counted().cancels, 0);
+    }
+}
+
 struct LossCase {
     const char* name;
     std::function<void(FakeReaderCalls&)> script;
@@ -329,6 +435,9 @@ TEST(PortReaderLoss, AFailingDeviceIsReportedAndLeftAlone)
         const int callsAtLoss = fixture.driver.Counted().calls;
         std::this_thread::sleep_for(50ms);
         EXPECT_EQ(fixture.driver.Counted().calls, callsAtLoss);
+        const ULONGLONG beforeDrop = fixture.driver.Now();
+        EXPECT_EQ(fixture.reader->DropDriverInput(), 0u);
+        EXPECT_EQ(fixture.driver.Now(), beforeDrop) << "a drop waited for a reader that has ended";
         fixture.reader->Stop();  // the reader has ended: this only joins it
         EXPECT_EQ(fixture.driver.Counted().finerTimerAsked, 1);
         EXPECT_EQ(fixture.driver.Counted().finerTimerGivenBack, 1) << "the timer period kept after a loss";

@@ -103,6 +103,7 @@ void Win32PortBackend::Prepare(const std::string& device, const PortState& state
         reader_.reset();
         throw CommControlError(device + ": the port's reader could not be started", ErrorCategory::kOther);
     }
+    reader_->ExpectBytes(expected_);
 }
 
 void Win32PortBackend::Close()
@@ -156,6 +157,9 @@ std::optional<std::string> Win32PortBackend::Write(const std::vector<std::uint8_
     OVERLAPPED overlapped{};
     overlapped.hEvent = writeEvent_.handle;  // reset by the write as it begins
     const auto bound = std::chrono::ceil<std::chrono::milliseconds>(WireTime(bytes.size(), line_) + kWriteMargin);
+    if (reader_) {
+        reader_->OwnerWrote();  // its read is asked for while the bytes go out
+    }
     DWORD error = 0;
     bool timedOut = false;
     if (!WriteFile(port_, bytes.data(), size, nullptr, &overlapped)) {
@@ -209,6 +213,14 @@ Arrived Win32PortBackend::TakeArrived()
     lost_ = lost_ || news.lostError.has_value();
     arrived.lost = lost_;
     return arrived;
+}
+
+void Win32PortBackend::ExpectBytes(std::size_t count)
+{
+    expected_ = count;
+    if (reader_) {
+        reader_->ExpectBytes(count);
+    }
 }
 
 // The driver's queue; what the reader took from it before is the control's

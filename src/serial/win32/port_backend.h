@@ -36,6 +36,7 @@ public:
     bool OutputQueued() override;
     void DropOutput() override;
     Arrived TakeArrived() override;
+    void ExpectBytes(std::size_t count) override;
     std::optional<std::string> DropInput() override;
     bool RequestArrivedTurn() override { return window_.Post(kArrivedMessage); }
     bool RequestDeliveryTurn() override { return window_.Post(kDeliveryMessage); }
@@ -69,6 +70,7 @@ private:
     LineSettings line_;  // the port's, for the bound of a write's wait
     DeviceCapabilities capabilities_;
     bool lost_ = false;  // the reader reported the device lost
+    std::size_t expected_ = 1;  // the control's count, for the reader of each open
 };
 
 } // namespace tavex

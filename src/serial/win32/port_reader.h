@@ -4,10 +4,12 @@
 // them to the thread owning the control: it keeps them under a lock and
 // tells that thread once, until it takes them.
 //
-// It keeps one read of a single byte outstanding, which the driver ends
-// on the first byte that arrives; then it takes at once what the driver
-// reports queued behind it. A reply is handed on as it arrives, not at the
-// end of a round.
+// It keeps one read outstanding for the bytes the owner waits for (one,
+// unless it says more), which the driver ends when they have arrived; then
+// it takes at once what the driver reports queued behind them. A reply is
+// handed on as it arrives, in one piece, not at the end of a round: a
+// reply of several bytes costs one operation, not one a byte, which under
+// wine is a round of its server each.
 //
 // No wait of the reader is unbounded. A driver that signals an operation's
 // end without ever giving its result, or misses an arrival, costs a few
@@ -57,8 +59,15 @@ public:
 
     // Called by the owning thread.
     ReaderNews Take();
-    // Drops what the driver holds and the reader has not read yet; 0 or
-    // the system's error.
+    // The owner raises nothing until `count` more bytes have come (at least
+    // one): the read of a round asks for that many, less what waits untaken.
+    // Any thread.
+    void ExpectBytes(std::size_t count);
+    // The owner has written: a reply of the length it now expects may come.
+    void OwnerWrote();
+    // Drops every byte that arrived before the call and was not yet taken:
+    // the pending read's, the driver's. Waits for the reader to end its
+    // read (bounded); 0 or the system's error.
     DWORD DropDriverInput();
 
 private:
@@ -78,6 +87,7 @@ private:
         DWORD error = 0;
         DWORD transferred = 0;
         bool boundReached = false;  // ended by the reader after its bound
+        bool dropped = false;       // ended for the owner's drop: its bytes are not news
     };
     // What one round brought: the first byte and what was queued behind it.
     struct Round {
@@ -87,12 +97,18 @@ private:
     };
 
     void Run();
-    bool AwaitFirstByte(Round& round);
+    bool AwaitArrival(Round& round);
+    DWORD BeginArrivalRead();
+    DWORD ArrivalReadSizeLocked() const;
+    bool AwaitOwnersWrite();
+    Outcome AwaitOperation(bool endsOnRequest);
+    void AcknowledgeDrop();
+    void Ended();
     bool Gather(Round& round);
     bool ReadQueued(DWORD bytesQueued, std::vector<std::uint8_t>& arrived);
     bool IdlePause(DWORD& idlePauseMs);
     OVERLAPPED& Next();
-    Outcome Perform(DWORD started);
+    Outcome Perform(DWORD started, bool endsOnRequest = false);
     Outcome Collect(bool stopEndsIt, DWORD boundMs);
     Outcome Abandon();
     Outcome Unfinished();
@@ -106,6 +122,8 @@ private:
     ReaderCalls& calls_;
     Announce announce_;
     HANDLE stop_ = nullptr;
+    HANDLE request_ = nullptr;    // the owner has written or asks for a drop
+    HANDLE dropDone_ = nullptr;   // the reader has ended its read for a drop
     std::atomic<bool> stopping_{false};
     std::unique_ptr<Operation> operation_;
     // Operations a driver never ended: their memory stays theirs.
@@ -113,6 +131,10 @@ private:
     std::mutex mutex_;
     ReaderNews news_;
     bool announced_ = false;
+    std::size_t expected_ = 1;      // bytes the owner waits for beyond what it took
+    bool awaitingWrite_ = false;    // a reply was handed whole; the next read waits for the owner's write
+    bool dropRequested_ = false;
+    bool ended_ = false;            // the thread has ended or never ran
     bool started_ = false;
     std::thread thread_;
 };

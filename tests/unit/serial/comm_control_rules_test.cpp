@@ -71,6 +71,7 @@ public:
         turns.push_back([this] { listener_->OnDeliveryTurn(); });
         return true;
     }
+    void ExpectBytes(std::size_t count) override { expected = count; }
 
     void RunTurns()
     {
@@ -92,6 +93,7 @@ public:
     int outputDrops = 0;
     Arrived arrived;
     std::deque<std::function<void()>> turns;
+    std::size_t expected = 0;
 };
 
 struct CommControlRules : testing::Test {
@@ -253,6 +255,37 @@ TEST_F(CommControlRules, ReceiveIsNotifiedOnlyWhileRThresholdBytesWait)
 
 // Bytes the port still holds keep the close waiting after their wire time,
 // up to the close's bound; then they are dropped.
+// The back end is told how many bytes make the receive event: the rest of
+// a reply begun, a whole next one once it is due, and one at a time when
+// any byte may be the end of file.
+TEST_F(CommControlRules, TellsTheBackEndHowManyBytesMakeTheReceiveEvent)
+{
+    const auto arrive = [this](const std::string& bytes) {
+        backend->arrived.bytes = bytes;
+        backend->RequestArrivedTurn();
+        backend->RunTurns();
+    };
+    control.SetRThreshold(2);
+    EXPECT_EQ(backend->expected, 2U) << "told while closed, for the open";
+    control.SetPortOpen(true);
+    arrive("O");
+    EXPECT_EQ(backend->expected, 1U);
+    arrive("K");
+    EXPECT_EQ(backend->expected, 2U);
+    EXPECT_EQ(control.GetInput(), (Bytes{'O', 'K'}));
+    EXPECT_EQ(backend->expected, 2U);
+    control.SetRThreshold(18);
+    arrive("Norwick");
+    EXPECT_EQ(backend->expected, 11U);
+    control.SetInBufferCount(0);
+    EXPECT_EQ(backend->expected, 18U);
+    control.SetEOFEnable(true);
+    EXPECT_EQ(backend->expected, 1U);
+    control.SetEOFEnable(false);
+    control.SetRThreshold(0);
+    EXPECT_EQ(backend->expected, 1U) << "no receive event: each byte as it comes";
+}
+
 TEST_F(CommControlRules, CloseWaitsWhileThePortStillHoldsOutputUpToItsBound)
 {
     const struct {
