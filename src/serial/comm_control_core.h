@@ -96,6 +96,7 @@ private:
     bool dtrEnable_ = false;
     bool sendEventDue_ = false;
     bool lossPending_ = false;  // the back end reported the device lost
+    bool bytesSinceReceiveEvent_ = false;
     LineFreeTime lineFree_;
 };
 

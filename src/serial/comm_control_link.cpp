@@ -146,6 +146,7 @@ void CommControl::SetInBufferCount(std::int16_t count)
     }
     TakeArrived();
     received_.Clear();
+    bytesSinceReceiveEvent_ = false;
     TellBytesExpected();
 }
 
@@ -157,6 +158,7 @@ void CommControl::TakeArrived()
     for (const std::int16_t commEvent : arrived.lineErrors) {
         events_.Raise(commEvent);
     }
+    bytesSinceReceiveEvent_ = bytesSinceReceiveEvent_ || !arrived.bytes.empty();
     if (received_.Append(arrived.bytes, nullDiscard_) && eofEnable_) {
         events_.Raise(comm_event::kEof);
     }
@@ -192,7 +194,10 @@ void CommControl::OnArrived()
             events_.Raise(comm_event::kDcb);
             return;
         }
-        if (StillDue(comm_event::kReceive)) {
+        // Only for bytes that came since the last one: an arrival turn
+        // posted for bytes an earlier turn or a drop took raises nothing.
+        if (bytesSinceReceiveEvent_ && StillDue(comm_event::kReceive)) {
+            bytesSinceReceiveEvent_ = false;
             events_.Raise(comm_event::kReceive);
         }
     });

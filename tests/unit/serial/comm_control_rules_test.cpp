@@ -255,6 +255,32 @@ TEST_F(CommControlRules, ReceiveIsNotifiedOnlyWhileRThresholdBytesWait)
 
 // Bytes the port still holds keep the close waiting after their wire time,
 // up to the close's bound; then they are dropped.
+// A receive event is raised for bytes that came since the last one: a turn
+// posted for bytes an earlier turn or a drop took raises nothing, so a
+// reply is one event even when its turns run late, one after the other.
+TEST_F(CommControlRules, AReceiveEventIsForBytesThatCameSinceTheLast)
+{
+    control.SetRThreshold(2);
+    control.SetPortOpen(true);
+    backend->arrived.bytes = "OK";
+    backend->RequestArrivedTurn();
+    backend->RequestArrivedTurn();  // posted for the same bytes, before the first ran
+    backend->RunTurns();
+    EXPECT_EQ(events, std::vector<std::int16_t>{comm_event::kReceive});
+
+    backend->arrived.bytes = "!";  // still unread: more bytes are news again
+    backend->RequestArrivedTurn();
+    backend->RunTurns();
+    EXPECT_EQ(events.size(), 2U);
+    EXPECT_EQ(control.GetInput(), (Bytes{'O', 'K', '!'}));
+
+    backend->arrived.bytes = "OK";
+    backend->RequestArrivedTurn();
+    control.SetInBufferCount(0);  // before the turn runs
+    backend->RunTurns();
+    EXPECT_EQ(events.size(), 2U) << "an event for dropped bytes";
+}
+
 // The back end is told how many bytes make the receive event: the rest of
 // a reply begun, a whole next one once it is due, and one at a time when
 // any byte may be the end of file.
