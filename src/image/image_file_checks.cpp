@@ -83,4 +83,14 @@ OpenedImage OpenImage(IImageFiles& files, std::string_view typedName)
     return image;
 }
 
+std::optional<std::string> RefusalOfUnapproved(const std::string& fileName, const std::string& imageSha256,
+                                                const std::string& approvedSha256)
+{
+    if (approvedSha256.empty() || imageSha256 == approvedSha256) {
+        return std::nullopt;
+    }
+    const std::string digest = imageSha256.empty() ? "unknown (the file did not read whole)" : imageSha256;
+    return Message<string_id::kImageNotApproved>(fileName, digest, approvedSha256);
+}
+
 } // namespace tavex

@@ -40,4 +40,10 @@ struct OpenedImage {
 // the name as typed: only the messages use the lower-cased name.
 OpenedImage OpenImage(IImageFiles& files, std::string_view typedName);
 
+// A station pinned to one image (`approvedSha256`, lower case; empty lets
+// every image through): the message that refuses an image whose SHA-256
+// (empty when the file did not read whole) is another, or nothing.
+std::optional<std::string> RefusalOfUnapproved(const std::string& fileName, const std::string& imageSha256,
+                                                const std::string& approvedSha256);
+
 } // namespace tavex

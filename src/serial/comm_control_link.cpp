@@ -166,7 +166,6 @@ void CommControl::TakeArrived()
         lossPending_ = true;
         backend_->RequestArrivedTurn();
     }
-    TellBytesExpected();
 }
 
 // The bytes that complete what the receive event waits for: the rest of a
@@ -187,6 +186,7 @@ void CommControl::OnArrived()
             return;  // news of a port closed meanwhile
         }
         TakeArrived();
+        TellBytesExpected();
         if (lossPending_) {
             ShutPort();  // nothing written can leave any more
             // The driver can no longer give the port's state: a line error the

@@ -97,11 +97,10 @@ void DownloadSession::OnDownload()
         return;
     }
     // Decided on the copy that is sent: a file replaced after this has no say.
-    if (!approvedSha256.empty() && imageSha256 != approvedSha256) {
+    if (const std::optional<std::string> refusal = RefusalOfUnapproved(fileName, imageSha256, approvedSha256)) {
         CloseImage();
         refusedUnapproved = true;
-        const std::string digest = imageSha256.empty() ? "unknown (the file did not read whole)" : imageSha256;
-        window.ShowMessage(Message<string_id::kImageNotApproved>(fileName, digest, approvedSha256), {});
+        window.ShowMessage(*refusal, {});
         return;
     }
     directiveParser.fileKind = opened.fileKind;

@@ -4,6 +4,7 @@
 // leaves in a keyboard, generated images.
 
 #include "image/memory_byte_source.h"
+#include "image/sha256.h"
 #include "kbsim_process.h"
 #include "flash/image_flash.h"
 #include "support/child_process.h"
@@ -18,6 +19,12 @@
 #include <string>
 
 namespace tavex::test {
+
+// The SHA-256 of text, as the program prints an image's.
+inline std::string Sha256Of(const std::string& text)
+{
+    return Sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
 
 inline std::string Slurp(const std::string& path)
 {

@@ -4,7 +4,6 @@
 // against tavexdl-kbsim.
 
 #include "download_rig.h"
-#include "image/sha256.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +18,9 @@ namespace tavex {
 namespace {
 
 using test::ChildProcess;
+using test::Sha256Of;
 using test::kSimulatorKeyboardId;
 using Rig = test::DownloadRig;
-
-std::string Sha256Of(const std::string& text)
-{
-    return Sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
 
 std::string Upper(std::string text)
 {

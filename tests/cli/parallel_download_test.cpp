@@ -2,7 +2,6 @@
 // against as many tavexdl-kbsim processes.
 
 #include "download_rig.h"
-#include "image/sha256.h"
 #include "kbsim_process.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
@@ -27,6 +26,7 @@ namespace {
 
 using test::ChildProcess;
 using test::KbsimProcess;
+using test::Sha256Of;
 using test::Slurp;
 
 struct Keyboards {
@@ -377,11 +377,6 @@ TEST(StationLoop, StartsAgainOnEnterOnlyOnceItSaysItWaitsForTheNextKeyboard)
     EXPECT_EQ(cli.Wait(10000), 0) << cli.Err();
     const std::string summary = keyboards.Summary(0);
     EXPECT_NE(summary.find("blocks written: 14\n"), std::string::npos) << summary;
-}
-
-std::string Sha256Of(const std::string& text)
-{
-    return Sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // The image file replaced (mv, same size) while one keyboard is being

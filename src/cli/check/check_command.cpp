@@ -11,7 +11,6 @@
 #include "image/sha256.h"
 #include "image/image_file_checks.h"
 #include "flash/image_flash.h"
-#include "text/format.h"
 
 #include <charconv>
 #include <cstdio>
@@ -155,13 +154,11 @@ private:
 // message, ahead of any fault of the image's.
 void RefuseUnapproved(const CheckOptions& options, const CheckedFile& checked, ImageCheckReport& report)
 {
-    if (options.imageSha256.empty() || checked.imageSha256 == options.imageSha256) {
-        return;
+    if (std::optional<std::string> refusal =
+            RefusalOfUnapproved(checked.fileName, checked.imageSha256, options.imageSha256)) {
+        report.valid = false;
+        report.message = std::move(*refusal);
     }
-    const std::string digest =
-        checked.imageSha256.empty() ? "unknown (the file did not read whole)" : checked.imageSha256;
-    report.valid = false;
-    report.message = Message<string_id::kImageNotApproved>(checked.fileName, digest, options.imageSha256);
 }
 
 void PrintFailure(const std::string& message, const std::string& detail)

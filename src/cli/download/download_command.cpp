@@ -62,7 +62,30 @@ StationOutput OutputFor(const DownloadOptions& options)
     return output;
 }
 
-int RunStation(char* programPath, const DownloadOptions& options, StationLog& log);
+// Every device's downloads, or identities, under the operator's signals.
+int RunStation(char* programPath, const DownloadOptions& options, StationLog& log)
+{
+    const EventSystem events(programPath);
+    const StationOutput output = OutputFor(options);
+    ThreadLoop mainLoop;
+    Station station(options, *output.view, log, mainLoop);
+
+    // The first signal is the Cancel button, a second one closes the window.
+    bool interrupted = false;
+    const SignalRelay relay(mainLoop, [&] {
+        station.Stop(interrupted);
+        interrupted = true;
+    });
+    if (!relay.Failure().empty()) {
+        WriteErr("tavexdl-cli: " + relay.Failure() + "; nothing was sent\n");
+        return kExitFailed;
+    }
+    const int status = station.Run();
+    // While the relay still holds the signals: one that comes after it has
+    // let go only ends the wait for the output.
+    WorkHasEnded();
+    return status;
+}
 
 } // namespace
 
@@ -94,33 +117,5 @@ int RunIdentifyCommand(char* programPath, std::span<const std::string_view> argu
     StationLog noLog;
     return RunStation(programPath, *options, noLog);
 }
-
-namespace {
-
-int RunStation(char* programPath, const DownloadOptions& options, StationLog& log)
-{
-    const EventSystem events(programPath);
-    const StationOutput output = OutputFor(options);
-    ThreadLoop mainLoop;
-    Station station(options, *output.view, log, mainLoop);
-
-    // The first signal is the Cancel button, a second one closes the window.
-    bool interrupted = false;
-    const SignalRelay relay(mainLoop, [&] {
-        station.Stop(interrupted);
-        interrupted = true;
-    });
-    if (!relay.Failure().empty()) {
-        WriteErr("tavexdl-cli: " + relay.Failure() + "; nothing was sent\n");
-        return kExitFailed;
-    }
-    const int status = station.Run();
-    // While the relay still holds the signals: one that comes after it has
-    // let go only ends the wait for the output.
-    WorkHasEnded();
-    return status;
-}
-
-} // namespace
 
 } // namespace tavex
